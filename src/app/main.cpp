@@ -1,0 +1,27 @@
+// The desktop program qorvane.
+#include "app/windows.h"
+#include "output/prompter.h"
+#include "state/window_flow.h"
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Qorvane"));
+    QApplication::setOrganizationName(QStringLiteral("Qorvane"));
+    // The fonts the documents ask for by their Chinese names.
+    QFont::insertSubstitution(QStringLiteral("黑体"), QStringLiteral("Noto Sans CJK SC"));
+    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
+    QFont f = QApplication::font();
+    f.setFamilies({f.family(), QStringLiteral("Noto Sans CJK SC")});
+    QApplication::setFont(f);
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    qv::QtPrompter prompter;
+    qv::setPrompter(&prompter);
+    qv::registerAllWindows();
+    qv::showWindow(qv::Win::Start);
+    return app.exec();
+}

@@ -1,0 +1,139 @@
+// The data grid of the windows: a caption over a table view on a model that
+// reads a query of the grade database lazily, page by page, and lets go of
+// its statement after every page, so a grid never holds a table that a
+// command wants to drop.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QLabel>
+#include <QTableView>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace qv {
+
+class Database;
+
+class SqlTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit SqlTableModel(QObject *parent = nullptr);
+    ~SqlTableModel() override;
+
+    // The database the model reads (its own connection).
+    void setDatabase(const QString &path, const QString &password);
+    // A read-only query.
+    void setQuery(const QString &sql, const QVariantList &params = {});
+    // All columns of one table with a where/order tail ("where ... order by ...",
+    // values as "?" in params). Such a model can write edits and delete rows.
+    void setTable(const QString &table, const QString &tail = {}, const QVariantList &params = {});
+    // Re-runs the query; false (and an empty model) when it fails.
+    bool refresh();
+    // The error of the last refresh, when it failed.
+    int lastErrorNumber() const { return lastError_; }
+    QString lastErrorText() const { return lastErrorText_; }
+    // Closes the model's connection (reopened at the next refresh).
+    void release();
+
+    QString sql() const { return sql_; }
+    QString table() const { return table_; }
+    QStringList columnNames() const { return columns_; }
+    int columnIndex(const QString &name) const { return columns_.indexOf(name); }
+    // Number of rows of the whole query (not only those fetched so far).
+    int totalRows() const { return total_; }
+    // Fetches rows until `row` is there (or the end).
+    void ensureFetched(int row);
+    QVariant rawValue(int row, int column) const;
+    QVariant rawValue(int row, const QString &column) const { return rawValue(row, columnIndex(column)); }
+
+    void setEditable(bool on) { editable_ = on; }
+    bool editable() const { return editable_ && !table_.isEmpty(); }
+
+    // Optional per-cell foreground colour and bold font.
+    using CellStyle = std::function<QVariant(int row, int column, const QVariant &value, int role)>;
+    void setCellStyle(CellStyle style);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
+    bool canFetchMore(const QModelIndex &parent = {}) const override;
+    void fetchMore(const QModelIndex &parent = {}) override;
+
+    static constexpr int PageSize = 512;
+
+private:
+    Database *connection();
+    QString pageSql() const;
+    void readPage(QVector<QVector<QVariant>> &rows, QVector<qint64> &ids);
+
+    QString path_, password_;
+    std::unique_ptr<Database> db_;
+    QString sql_, table_;
+    QVariantList params_;
+    QStringList columns_;
+    QStringList types_;
+    QVector<QVector<QVariant>> rows_;
+    QVector<qint64> rowids_;
+    int total_ = 0;
+    bool editable_ = false;
+    bool hasRowid_ = false;
+    int lastError_ = 0;
+    QString lastErrorText_;
+    CellStyle style_;
+};
+
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    QString caption() const { return caption_->text(); }
+    void setCaption(const QString &text);
+    SqlTableModel *model() const { return model_; }
+    QTableView *view() const { return view_; }
+
+    void setDatabase(const QString &path, const QString &password) { model_->setDatabase(path, password); }
+    void setQuery(const QString &sql, const QVariantList &params = {}) { model_->setQuery(sql, params); }
+    void setTable(const QString &table, const QString &tail = {}, const QVariantList &params = {})
+    {
+        model_->setTable(table, tail, params);
+    }
+    bool refresh();
+    void release() { model_->release(); }
+
+    // 0-based current row, -1 when none.
+    int currentRow() const;
+    // Moves the current row (made by the program: no rowChanged from a click).
+    void setCurrentRow(int row);
+    void moveLast();
+    int totalRows() const { return model_->totalRows(); }
+
+    // Locked: no in-place edit and no row delete.
+    void setLocked(bool locked);
+    bool locked() const { return locked_; }
+    // Alternating row colours.
+    void setStriped(bool on);
+    bool striped() const { return view_->alternatingRowColors(); }
+
+Q_SIGNALS:
+    // A mouse click in the grid.
+    void clicked();
+    // The current row changed (by the user or the program).
+    void rowChanged(int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLabel *caption_;
+    QTableView *view_;
+    SqlTableModel *model_;
+    bool locked_ = true;
+};
+
+}  // namespace qv

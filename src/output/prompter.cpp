@@ -1,0 +1,110 @@
+#include "output/prompter.h"
+
+#include "state/password_dialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace qv {
+
+namespace {
+Prompter *current = nullptr;
+
+QWidget *parentWindow() { return QApplication::activeWindow(); }
+
+void box(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox m(icon, title, text, QMessageBox::Ok, parentWindow());
+    m.exec();
+}
+}  // namespace
+
+Prompter &prompter()
+{
+    static QtPrompter fallback;
+    return current ? *current : fallback;
+}
+
+void setPrompter(Prompter *p) { current = p; }
+
+void QtPrompter::warn(const QString &title, const QString &text) { box(QMessageBox::Warning, title, text); }
+void QtPrompter::info(const QString &title, const QString &text) { box(QMessageBox::Information, title, text); }
+void QtPrompter::notice(const QString &title, const QString &text) { box(QMessageBox::NoIcon, title, text); }
+
+bool QtPrompter::ask(const QString &title, const QString &text)
+{
+    QMessageBox m(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parentWindow());
+    m.setDefaultButton(QMessageBox::Yes);
+    m.setEscapeButton(QMessageBox::No);
+    return m.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtPrompter::input(const QString &title, const QString &prompt, const QString &defaultText)
+{
+    bool ok = false;
+    const QString s = QInputDialog::getText(parentWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return s;
+}
+
+QStringList qtFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                   QLatin1Char(')');
+    return out;
+}
+
+namespace {
+std::optional<QString> fileDialog(bool save, const QString &title, const QString &filter, int index,
+                                  const QString &ext)
+{
+    QFileDialog d(parentWindow(), title);
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d.setOption(QFileDialog::DontConfirmOverwrite, true);  // callers check for existing files themselves
+    const QStringList filters = qtFilters(filter);
+    d.setNameFilters(filters);
+    if (index >= 1 && index <= filters.size())
+        d.selectNameFilter(filters.at(index - 1));
+    QString suffix = ext;
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    d.setDefaultSuffix(suffix);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString f = d.selectedFiles().constFirst();
+    if (QFileInfo(f).fileName().isEmpty())
+        return std::nullopt;
+    return f;
+}
+}  // namespace
+
+std::optional<QString> QtPrompter::openFile(const QString &title, const QString &filter, int index,
+                                            const QString &ext)
+{
+    return fileDialog(false, title, filter, index, ext);
+}
+
+std::optional<QString> QtPrompter::saveFile(const QString &title, const QString &filter, int index,
+                                            const QString &ext)
+{
+    return fileDialog(true, title, filter, index, ext);
+}
+
+QString QtPrompter::password()
+{
+    PwdDialog d(parentWindow());
+    d.exec();
+    return d.password();
+}
+
+void QtPrompter::beep() { QApplication::beep(); }
+
+}  // namespace qv

@@ -1,0 +1,63 @@
+// Every message box, question, input box, file dialog and the password
+// prompt of the program goes through a Prompter, so that tests can answer
+// them and check exactly which boxes appeared with which words.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace qv {
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // Exclamation icon, OK.
+    virtual void warn(const QString &title, const QString &text) = 0;
+    // Information icon, OK.
+    virtual void info(const QString &title, const QString &text) = 0;
+    // No icon, OK.
+    virtual void notice(const QString &title, const QString &text) = 0;
+    // Question icon, Yes/No. Closing the box counts as No.
+    virtual bool ask(const QString &title, const QString &text) = 0;
+    // Single-line input box; nullopt when cancelled.
+    virtual std::optional<QString> input(const QString &title, const QString &prompt, const QString &defaultText) = 0;
+    // File dialogs. `filter` is written "描述|*.ext|描述|*.ext" ; `index` is
+    // 1-based; `ext` is the default extension (".mdb"). nullopt when cancelled
+    // or when the name is left empty.
+    virtual std::optional<QString> openFile(const QString &title, const QString &filter, int index,
+                                            const QString &ext) = 0;
+    virtual std::optional<QString> saveFile(const QString &title, const QString &filter, int index,
+                                            const QString &ext) = 0;
+    // The modal password prompt (pwdDialog). Returns the trimmed password,
+    // or an empty text when the user cancelled.
+    virtual QString password() = 0;
+    // System beep.
+    virtual void beep() {}
+};
+
+// The program's prompter; set once at start (QtPrompter) or by a test.
+Prompter &prompter();
+void setPrompter(Prompter *p);
+
+// Message boxes, Qt dialogs and the password dialog.
+class QtPrompter : public Prompter {
+public:
+    void warn(const QString &title, const QString &text) override;
+    void info(const QString &title, const QString &text) override;
+    void notice(const QString &title, const QString &text) override;
+    bool ask(const QString &title, const QString &text) override;
+    std::optional<QString> input(const QString &title, const QString &prompt, const QString &defaultText) override;
+    std::optional<QString> openFile(const QString &title, const QString &filter, int index,
+                                    const QString &ext) override;
+    std::optional<QString> saveFile(const QString &title, const QString &filter, int index,
+                                    const QString &ext) override;
+    QString password() override;
+    void beep() override;
+};
+
+// "描述|*.a|描述|*.b" -> Qt's "描述 (*.a);;描述 (*.b)" list of filters.
+QStringList qtFilters(const QString &filter);
+
+}  // namespace qv

@@ -1,0 +1,130 @@
+#include "output/window_behaviours.h"
+
+#include "output/data_grid.h"
+#include "output/prompter.h"
+#include "state/global_state.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace qv {
+
+BusyBanner::BusyBanner(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("Framezt"));
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 192));
+    setPalette(pal);
+    Labelzt = new QLabel(QStringLiteral("数据处理中，请稍后......"), this);
+    Labelzt->setObjectName(QStringLiteral("Labelzt"));
+    QFont f = Labelzt->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    Labelzt->setFont(f);
+    Labelzt->setStyleSheet(QStringLiteral("color: rgb(255,0,0)"));
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(24, 16, 24, 16);
+    l->addWidget(Labelzt);
+    hide();
+}
+
+void BusyBanner::place()
+{
+    adjustSize();
+    if (QWidget *p = parentWidget())
+        move((p->width() - width()) / 2, (p->height() - height()) / 2);
+}
+
+BusyScope::BusyScope(BusyBanner *banner) : banner_(banner)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (banner_) {
+        banner_->place();
+        banner_->raise();
+        banner_->show();
+        banner_->repaint();
+    }
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+BusyScope::~BusyScope()
+{
+    if (banner_)
+        banner_->hide();
+    QApplication::restoreOverrideCursor();
+}
+
+void applyStriping(DataGrid *grid, bool on)
+{
+    if (!grid)
+        return;
+    grid->setStriped(on);
+    QPalette pal = grid->view()->palette();
+    pal.setColor(QPalette::AlternateBase, on ? QColor(230, 255, 210) : pal.color(QPalette::Base));
+    grid->view()->setPalette(pal);
+    grid->view()->setStyleSheet(on ? QStringLiteral("QHeaderView::section { background-color: rgb(128,255,0); }")
+                                   : QString());
+}
+
+QCheckBox *makeStripingBox(QWidget *parent, const QList<DataGrid *> &grids, const QString &tooltip)
+{
+    auto *box = new QCheckBox(QStringLiteral("给表配色"), parent);
+    box->setObjectName(QStringLiteral("Checkps"));
+    box->setChecked(true);
+    if (!tooltip.isEmpty())
+        box->setToolTip(tooltip);
+    for (DataGrid *g : grids)
+        applyStriping(g, true);
+    QObject::connect(box, &QCheckBox::toggled, box, [grids](bool on) {
+        for (DataGrid *g : grids)
+            applyStriping(g, on);
+    });
+    return box;
+}
+
+void startCalculator()
+{
+#ifdef Q_OS_WIN
+    const QStringList tries = {QStringLiteral("C:\\WINDOWS\\system32\\calc.exe"),
+                               QStringLiteral("D:\\WINDOWS\\system32\\calc.exe"),
+                               QStringLiteral("E:\\WINDOWS\\system32\\calc.exe"),
+                               QStringLiteral("F:\\WINDOWS\\system32\\calc.exe")};
+#else
+    const QStringList tries = {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
+                               QStringLiteral("galculator"), QStringLiteral("mate-calc"),
+                               QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")};
+#endif
+    for (const QString &program : tries) {
+        const QString found = QFileInfo(program).isAbsolute() ? program : QStandardPaths::findExecutable(program);
+        if (found.isEmpty() || !QFileInfo::exists(found))
+            continue;
+        if (QProcess::startDetached(found, {}))
+            return;
+    }
+    prompter().warn(QStringLiteral("操作提示"), QStringLiteral("53:找不到文件。本机上没有找到可以启动的计算器程序。"));
+}
+
+QString helpPagePath(const QString &page)
+{
+    return QDir(gs().ProgramFolder).filePath(QStringLiteral("readme/") + page);
+}
+
+bool openHelp(const QString &page)
+{
+    const QString path = helpPagePath(page);
+    if (!QFileInfo::exists(path))
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace qv

@@ -1,0 +1,54 @@
+// Small behaviours that recur in the windows: the busy banner, row striping,
+// the calculator button, help pages and the exit question.
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QCheckBox;
+
+namespace qv {
+
+class DataGrid;
+
+// The borderless banner "数据处理中，请稍后......" shown during long work.
+class BusyBanner : public QFrame {
+    Q_OBJECT
+public:
+    explicit BusyBanner(QWidget *parent);
+    QLabel *Labelzt;
+    // Centres the banner over its parent.
+    void place();
+};
+
+// Shows the banner and the hourglass pointer and lets the screen repaint
+// once; the destructor restores the pointer and hides the banner.
+class BusyScope {
+public:
+    explicit BusyScope(BusyBanner *banner);
+    ~BusyScope();
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    BusyBanner *banner_;
+};
+
+// Row striping of a grid ("给表配色").
+void applyStriping(DataGrid *grid, bool on);
+// Makes the check box "给表配色" (ticked) and ties it to the grids.
+QCheckBox *makeStripingBox(QWidget *parent, const QList<DataGrid *> &grids, const QString &tooltip = {});
+
+// Starts the desktop calculator; tells the user when none can be started.
+void startCalculator();
+// Opens a help page of the readme folder next to the program ("index.htm").
+// A missing page opens nothing and says nothing. Returns true when a page was opened.
+bool openHelp(const QString &page);
+// The full path of a help page.
+QString helpPagePath(const QString &page);
+
+// Converts the old screen measure (twips) to pixels at 96 dpi.
+constexpr int twips(int t) { return t / 15; }
+
+}  // namespace qv

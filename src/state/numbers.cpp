@@ -1,0 +1,171 @@
+#include "state/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace qv {
+
+namespace {
+
+// Length of the number at the start of s (after blanks), 0 when none.
+// Fills `out` with the text of the number.
+bool leadingNumber(const QString &text, std::string &out, int *endPos = nullptr)
+{
+    int i = 0;
+    const int n = text.size();
+    auto ch = [&](int k) -> QChar { return k < n ? text.at(k) : QChar(); };
+    while (i < n && (ch(i) == u' ' || ch(i) == u'\t' || ch(i) == QChar(0x3000)))
+        ++i;
+    out.clear();
+    if (ch(i) == u'+' || ch(i) == u'-') {
+        out += char(ch(i).unicode());
+        ++i;
+    }
+    bool digits = false;
+    bool dot = false;
+    while (i < n) {
+        const QChar c = ch(i);
+        if (c >= u'0' && c <= u'9') {
+            out += char(c.unicode());
+            digits = true;
+        } else if (c == u'.' && !dot) {
+            out += '.';
+            dot = true;
+        } else {
+            break;
+        }
+        ++i;
+    }
+    if (!digits)
+        return false;
+    // Optional exponent: only taken when digits follow it.
+    if (ch(i) == u'e' || ch(i) == u'E') {
+        int j = i + 1;
+        std::string exp = "e";
+        if (ch(j) == u'+' || ch(j) == u'-') {
+            exp += char(ch(j).unicode());
+            ++j;
+        }
+        bool expDigits = false;
+        while (j < n && ch(j) >= u'0' && ch(j) <= u'9') {
+            exp += char(ch(j).unicode());
+            expDigits = true;
+            ++j;
+        }
+        if (expDigits) {
+            out += exp;
+            i = j;
+        }
+    }
+    if (endPos)
+        *endPos = i;
+    return true;
+}
+
+}  // namespace
+
+double val(const QString &text)
+{
+    std::string num;
+    if (!leadingNumber(text, num))
+        return 0.0;
+    const double d = std::strtod(num.c_str(), nullptr);
+    return std::isfinite(d) ? d : 0.0;
+}
+
+double valueOf(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return 0.0;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toDouble();
+    default:
+        return val(v.toString());
+    }
+}
+
+bool isNumeric(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    std::string num;
+    int end = 0;
+    if (!leadingNumber(t, num, &end))
+        return false;
+    return end == t.size();
+}
+
+qint64 roundHalfEven(double x)
+{
+    return static_cast<qint64>(std::nearbyint(x));  // default rounding mode: to nearest, ties to even
+}
+
+double round2(double x)
+{
+    if (!std::isfinite(x))
+        return 0.0;
+    // Round the 15-significant-digit decimal form, so that binary noise in
+    // values like 2.675 does not push a half downwards.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", x);
+    const double clean = std::strtod(buf, nullptr);
+    const double scaled = std::fabs(clean) * 100.0;
+    std::snprintf(buf, sizeof buf, "%.6f", scaled);
+    double r = std::floor(std::strtod(buf, nullptr) + 0.5) / 100.0;
+    r = std::copysign(r, clean);
+    std::snprintf(buf, sizeof buf, "%.2f", r);
+    r = std::strtod(buf, nullptr);
+    return r == 0.0 ? 0.0 : r;
+}
+
+QString numberText(double x)
+{
+    if (!std::isfinite(x))
+        return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", x);
+    QString s = QString::fromLatin1(buf);
+    if (s.contains(u'e')) {
+        // Large or tiny values: write them out in plain decimals when sensible.
+        const double back = std::strtod(buf, nullptr);
+        if (std::fabs(back) < 1e15 && std::fabs(back) >= 1e-10) {
+            std::snprintf(buf, sizeof buf, "%.15f", back);
+            s = QString::fromLatin1(buf);
+            if (s.contains(u'.')) {
+                while (s.endsWith(u'0'))
+                    s.chop(1);
+                if (s.endsWith(u'.'))
+                    s.chop(1);
+            }
+        }
+    }
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
+}
+
+QString studentNumberText(const QString &typed)
+{
+    return numberText(val(typed.trimmed()));
+}
+
+double storeSingle(float f)
+{
+    if (!std::isfinite(f))
+        return 0.0;
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, f);
+    *res.ptr = '\0';
+    return std::strtod(buf, nullptr);
+}
+
+}  // namespace qv

@@ -1,0 +1,41 @@
+// The number rules shared by every window: reading a number out of a text,
+// rounding, and writing numbers back as text.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace qv {
+
+// Numeric value of a text: leading blanks skipped, an optional sign, digits
+// with at most one decimal point and an optional exponent, stopping at the
+// first character that cannot continue the number. No number gives 0.
+// "85分" -> 85, "abc" -> 0, " -1.5e2x" -> -150.
+double val(const QString &text);
+// Numeric value of a stored value: numbers as they are, Null as 0, texts by val().
+double valueOf(const QVariant &v);
+
+// True when the whole trimmed text is a number (blanks around it allowed).
+bool isNumeric(const QString &text);
+
+// Nearest whole number, a half going to the even number (2.5 -> 2, 3.5 -> 4).
+qint64 roundHalfEven(double x);
+
+// The "0.00" format: two decimals, halves away from zero, kept as a number.
+// Works on the decimal form of the value, so 2.675 gives 2.68.
+double round2(double x);
+
+// A number as a text box shows it: at most 15 significant digits, no
+// trailing zeros, no exponent for ordinary sizes (37.5, 72, -0.25).
+QString numberText(double x);
+
+// The student-number search text: the numeric value of the typed number as
+// decimal text ("0012" -> "12").
+QString studentNumberText(const QString &typed);
+
+// A value computed in single precision as it is stored: the float's
+// shortest decimal form (72.3f is stored as 72.3, not 72.30000305).
+double storeSingle(float f);
+inline double storeSingle(double d) { return storeSingle(static_cast<float>(d)); }
+
+}  // namespace qv

@@ -1,0 +1,49 @@
+#include "support/fixtures.h"
+
+#include "state/global_state.h"
+#include "state/schema.h"
+
+namespace qv::test {
+
+Fixture::Fixture() { tmp_.setAutoRemove(true); }
+
+QString Fixture::file(const QString &name) const { return tmp_.filePath(name); }
+
+std::unique_ptr<Database> Fixture::gradeDb(const QString &name, const QList<CourseRow> &courses)
+{
+    auto db = Database::create(file(name));
+    db->exec(kcinfoCreateSql());
+    QStringList names;
+    for (const CourseRow &c : courses) {
+        db->exec(QStringLiteral("insert into kcinfo values(?,?,?,?,?)"), {c.name, c.full, c.pass, c.excellent, c.low});
+        names << c.name;
+    }
+    db->exec(xscjCreateSql(names));
+    db->exec(fsdinfoCreateSql());
+    writeDefaultBands(*db);
+    gs().reset();
+    gs().DatabasePath = file(name);
+    gs().OpenMode = openmode::Existing;
+    gs().setCourses(names);
+    return db;
+}
+
+void Fixture::addStudent(Database &db, const QString &xh, const QString &xm, const QString &bj,
+                         const QVariantList &scores, const QVariant &total)
+{
+    QVariantList v{xh, xm, bj};
+    v += scores;
+    v << total;
+    QString marks;
+    for (int i = 0; i < v.size(); ++i)
+        marks += i ? QStringLiteral(",?") : QStringLiteral("?");
+    // Columns in table order; a 考号 column (when present) stays Null.
+    const QStringList cols = db.columnNames(QStringLiteral("xscj"));
+    QStringList names;
+    for (const QString &c : cols)
+        if (c != QLatin1String("考号"))
+            names << quoteName(c);
+    db.exec(QStringLiteral("insert into xscj(%1) values(%2)").arg(names.join(QLatin1Char(',')), marks), v);
+}
+
+}  // namespace qv::test

@@ -1,0 +1,34 @@
+// Small grade databases built for a test, in a temporary folder.
+#pragma once
+
+#include "state/database.h"
+
+#include <QTemporaryDir>
+#include <QVariantList>
+#include <memory>
+
+namespace qv::test {
+
+struct CourseRow {
+    QString name;
+    double full = 100, pass = 60, excellent = 80, low = 30;
+};
+
+class Fixture {
+public:
+    Fixture();
+    QString dir() const { return tmp_.path(); }
+    QString file(const QString &name) const;
+
+    // A grade database with kcinfo, xscj (and default bands) for these courses.
+    // Also points the global state at it (mode 2, no password).
+    std::unique_ptr<Database> gradeDb(const QString &name, const QList<CourseRow> &courses);
+    // Adds a student row: 学号, 姓名, 班级, then one value per course (Null: QVariant()).
+    static void addStudent(Database &db, const QString &xh, const QString &xm, const QString &bj,
+                           const QVariantList &scores, const QVariant &total = {});
+
+private:
+    QTemporaryDir tmp_;
+};
+
+}  // namespace qv::test
