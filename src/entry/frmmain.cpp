@@ -4,6 +4,7 @@
 #include "output/prompter.h"
 #include "output/window_behaviours.h"
 #include "state/database.h"
+#include "state/frmks.h"
 #include "state/global_state.h"
 #include "state/numbers.h"
 #include "state/schema.h"
@@ -225,6 +226,8 @@ void Frmmain::buildUi()
     connect(Checkjs, &QCheckBox::toggled, TDBGrid1, &DataGrid::setLocked);
     connect(Command4, &QPushButton::clicked, this, &Frmmain::backToStart);
     connect(Command13, &QPushButton::clicked, this, &Frmmain::openCourseSettings);
+    connect(Commandexcel, &QPushButton::clicked, this, &Frmmain::exportToExcel);
+    connect(Commandprintpreview, &QPushButton::clicked, this, &Frmmain::printPreview);
     connect(Command9, &QPushButton::clicked, this, [this] {
         ConfirmExit = true;
         close();
@@ -239,8 +242,12 @@ void Frmmain::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     connect(file->addAction(QStringLiteral("返回开始页")), &QAction::triggered, this, &Frmmain::backToStart);
-    file->addAction(QStringLiteral("一键导出各班成绩分析"))->setObjectName(QStringLiteral("menuExportAnalysis"));
-    file->addAction(QStringLiteral("一键导出各班分析对比"))->setObjectName(QStringLiteral("menuExportCompare"));
+    QAction *exportAnalysis = file->addAction(QStringLiteral("一键导出各班成绩分析"));
+    exportAnalysis->setObjectName(QStringLiteral("menuExportAnalysis"));
+    connect(exportAnalysis, &QAction::triggered, this, &Frmmain::exportAllAnalysis);
+    QAction *exportCompare = file->addAction(QStringLiteral("一键导出各班分析对比"));
+    exportCompare->setObjectName(QStringLiteral("menuExportCompare"));
+    connect(exportCompare, &QAction::triggered, this, &Frmmain::exportAllComparison);
     file->addAction(QStringLiteral("清除所有分析对比表"))->setObjectName(QStringLiteral("menuClearTables"));
     connect(file->addAction(QStringLiteral("退出")), &QAction::triggered, Command9, &QPushButton::click);
 
@@ -417,8 +424,10 @@ void Frmmain::closeEvent(QCloseEvent *event)
         return;
     }
     closeCompanionWindows();
-    if (QWidget *start = openWindow(Win::Start))
+    if (auto *start = qobject_cast<Frmks *>(openWindow(Win::Start))) {
+        start->ConfirmExit = false;
         start->close();
+    }
     TDBGrid1->release();
     db_.reset();
     event->accept();

@@ -69,6 +69,13 @@ public:
     // Shows the next window and closes this one without the exit question.
     void handOver(int next);
 
+    // 导出为EXCEL文件 and 打印 / 预览 of the current view (frmmain_output.cpp).
+    void exportToExcel();
+    void printPreview();
+    // The menu items 一键导出各班成绩分析 and 一键导出各班分析对比 (frmmain_analysis.cpp).
+    void exportAllAnalysis();
+    void exportAllComparison();
+
 protected:
     void closeEvent(class QCloseEvent *event) override;
 
