@@ -23,9 +23,11 @@ QString DbError::text() const
 
 QString quoteName(const QString &name)
 {
+    // Grave accents rather than double quotes: a double-quoted name that
+    // names no column would silently be read as a text by the engine.
     QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
+    q.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + q + QLatin1Char('`');
 }
 
 bool isPlainDatabaseFile(const QString &path)
@@ -244,7 +246,7 @@ void Database::setup(sqlite3 *db)
     sqlite3_busy_timeout(db, 2000);
 }
 
-std::unique_ptr<Database> Database::create(const QString &path)
+std::unique_ptr<Database> Database::create(const QString &path, const QString &password)
 {
     if (QFileInfo::exists(path))
         throw DbError(dberr::TableExists, QStringLiteral("文件“%1”已经存在。").arg(path));
@@ -255,6 +257,10 @@ std::unique_ptr<Database> Database::create(const QString &path)
         const QString msg = utf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
         throw translate(rc, msg);
+    }
+    if (!password.isEmpty()) {
+        const QByteArray key = password.toUtf8();
+        sqlite3_key(db, key.constData(), int(key.size()));
     }
     setup(db);
     std::unique_ptr<Database> out(new Database(db, path));
@@ -353,10 +359,9 @@ QVector<ColumnInfo> Database::columns(const QString &table)
         throw DbError(dberr::TableMissing,
                       QStringLiteral("找不到输入表或查询“%1”。请确定它存在并且名称拼写正确。").arg(table));
     QVector<ColumnInfo> out;
-    Statement s(*this, QStringLiteral("select name, type from pragma_table_info(?) order by cid"));
-    s.bind(1, table);
+    Statement s(*this, QStringLiteral("pragma table_info(%1)").arg(quoteName(table)));
     while (s.next())
-        out.push_back({s.value(0).toString(), s.value(1).toString()});
+        out.push_back({s.value(QStringLiteral("name")).toString(), s.value(QStringLiteral("type")).toString()});
     return out;
 }
 
@@ -370,7 +375,12 @@ QStringList Database::columnNames(const QString &table)
 
 bool Database::hasColumn(const QString &table, const QString &column)
 {
-    return scalar(QStringLiteral("select 1 from pragma_table_info(?) where name=?"), {table, column}).has_value();
+    if (!tableExists(table))
+        return false;
+    for (const auto &c : columns(table))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 qint64 Database::rowCount(const QString &table)

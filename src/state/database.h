@@ -47,7 +47,7 @@ private:
 };
 
 // Wraps a table or column name so it can stand anywhere in a statement:
-// "name" with embedded double quotes doubled. The one place that turns
+// `name` with embedded grave accents doubled. The one place that turns
 // outside text into SQL names.
 QString quoteName(const QString &name);
 
@@ -100,7 +100,8 @@ private:
 class Database {
 public:
     // Makes a new, empty grade database file. Fails when the file exists.
-    static std::unique_ptr<Database> create(const QString &path);
+    // With a password the file is encrypted from its first page on.
+    static std::unique_ptr<Database> create(const QString &path, const QString &password = {});
     // Opens an existing file. A plain file opens whatever password is given;
     // an encrypted one needs the right password (else 3031).
     static std::unique_ptr<Database> open(const QString &path, const QString &password = {});
