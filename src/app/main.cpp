@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char **argv)
 {
@@ -18,6 +20,10 @@ int main(int argc, char **argv)
     f.setFamilies({f.family(), QStringLiteral("Noto Sans CJK SC")});
     QApplication::setFont(f);
     QApplication::setQuitOnLastWindowClosed(true);
+    // Qt's own dialogs (file dialogs, standard buttons) in Chinese.
+    QTranslator qtChinese;
+    if (qtChinese.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtChinese);
 
     qv::QtPrompter prompter;
     qv::setPrompter(&prompter);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace qv {
 
@@ -18,6 +19,7 @@ QWidget *parentWindow() { return QApplication::activeWindow(); }
 void box(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     QMessageBox m(icon, title, text, QMessageBox::Ok, parentWindow());
+    m.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     m.exec();
 }
 }  // namespace
@@ -37,6 +39,8 @@ void QtPrompter::notice(const QString &title, const QString &text) { box(QMessag
 bool QtPrompter::ask(const QString &title, const QString &text)
 {
     QMessageBox m(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parentWindow());
+    m.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    m.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     m.setDefaultButton(QMessageBox::Yes);
     m.setEscapeButton(QMessageBox::No);
     return m.exec() == QMessageBox::Yes;
