@@ -1,0 +1,109 @@
+#include "output/data_grid.h"
+#include "output/window_behaviours.h"
+#include "state/global_state.h"
+#include "state/password_dialog.h"
+#include "support/fixtures.h"
+#include "support/scripted_prompter.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+TEST(PasswordPrompt, EmptyPasswordIsRefusedAndTheTextIsTrimmed)
+{
+    test::ScriptedPrompter p;
+    PwdDialog d;
+    EXPECT_EQ(d.windowTitle(), "请输入密码");
+    EXPECT_EQ(d.Textpwd->echoMode(), QLineEdit::Password);
+    d.Textpwd->setText("   ");
+    QTest::mouseClick(d.OKButton, Qt::LeftButton);
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].title, "密码输入错误");
+    EXPECT_EQ(p.boxes[0].text, "密码输入为空！");
+    EXPECT_EQ(d.result(), 0);
+    d.Textpwd->setText("  abc ");
+    QTest::keyClick(d.Textpwd, Qt::Key_Return);
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    EXPECT_EQ(d.password(), "abc");
+    QTest::mouseClick(d.CancelButton, Qt::LeftButton);
+    EXPECT_EQ(d.password(), "");
+}
+
+TEST(CommonBehaviours, MissingHelpPageOpensNothing)
+{
+    test::Fixture fx;
+    gs().ProgramFolder = fx.dir();
+    EXPECT_FALSE(openHelp("nothere.htm"));
+    EXPECT_EQ(helpPagePath("index.htm"), fx.dir() + "/readme/index.htm");
+}
+
+TEST(CommonBehaviours, ClassFlagsOnlyForClassesOneToThirty)
+{
+    GlobalState g;
+    for (double v : {0.0, 31.0, -1.0, 0.4, 30.5})
+        g.markClass(v);
+    for (int i = 1; i <= MaxClasses; ++i)
+        EXPECT_EQ(g.ClassPresent[i], i == 30) << i;  // 30.5 goes to the even 30
+    g.markClass(2.5);
+    EXPECT_TRUE(g.ClassPresent[2]);
+    g.setCourses(QStringList(25, "课"));
+    EXPECT_EQ(g.CourseCount, MaxCourses);
+}
+
+TEST(CommonBehaviours, GridReadsLazilyAndStripesOnRequest)
+{
+    test::Fixture fx;
+    auto db = fx.gradeDb("a.mdb", {{"语文"}});
+    {
+        Database::Transaction t(*db);
+        for (int i = 1; i <= 1300; ++i)
+            test::Fixture::addStudent(*db, QString::number(i), "生", "1", {i % 100});
+        t.commit();
+    }
+    QWidget host;
+    DataGrid grid(&host);
+    auto *box = makeStripingBox(&host, {&grid});
+    grid.setDatabase(fx.file("a.mdb"), {});
+    grid.setTable("xscj", "order by rowid");
+    ASSERT_TRUE(grid.refresh());
+    EXPECT_EQ(grid.totalRows(), 1300);
+    EXPECT_EQ(grid.model()->rowCount(), SqlTableModel::PageSize);
+    grid.moveLast();
+    EXPECT_EQ(grid.currentRow(), 1299);
+    EXPECT_EQ(grid.model()->rawValue(1299, "学号").toString(), "1300");
+    EXPECT_TRUE(grid.striped());
+    box->setChecked(false);
+    EXPECT_FALSE(grid.striped());
+    // The grid holds no statement: the table can be dropped meanwhile.
+    EXPECT_NO_THROW(db->dropTable("xscj"));
+    EXPECT_FALSE(grid.refresh());
+    EXPECT_EQ(grid.model()->lastErrorNumber(), dberr::TableMissing);
+}
+
+TEST(CommonBehaviours, UnlockedGridStoresEditsAndDeletesRows)
+{
+    test::Fixture fx;
+    auto db = fx.gradeDb("a.mdb", {{"语文"}});
+    test::Fixture::addStudent(*db, "1", "甲", "1", {80});
+    test::Fixture::addStudent(*db, "2", "乙", "1", {70});
+    DataGrid grid;
+    grid.setDatabase(fx.file("a.mdb"), {});
+    grid.setTable("xscj", "order by rowid");
+    grid.refresh();
+    auto *m = grid.model();
+    const QModelIndex score = m->index(0, m->columnIndex("语文"));
+    EXPECT_FALSE(m->flags(score) & Qt::ItemIsEditable);
+    grid.setLocked(false);
+    EXPECT_TRUE(m->setData(score, "95.5"));
+    EXPECT_FALSE(m->setData(score, "abc"));  // a score must be a number
+    EXPECT_EQ(db->scalar("select `语文` from xscj where `学号`='1'")->toDouble(), 95.5);
+    EXPECT_TRUE(m->removeRows(1, 1));
+    EXPECT_EQ(db->rowCount("xscj"), 1);
+    grid.setLocked(true);
+    EXPECT_FALSE(m->removeRows(0, 1));
+    EXPECT_EQ(db->rowCount("xscj"), 1);
+}
