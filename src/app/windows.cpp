@@ -1,5 +1,8 @@
 #include "app/windows.h"
 
+#include "analysis/frmcjfx.h"
+#include "entry/frmdklr.h"
+#include "entry/frmfind.h"
 #include "entry/frmmain.h"
 #include "settings/frmcjkc.h"
 #include "state/frmks.h"
@@ -12,6 +15,9 @@ void registerAllWindows()
     registerWindow(Win::Start, [] { return new Frmks; });
     registerWindow(Win::CourseSettings, [] { return new Frmcjkc; });
     registerWindow(Win::Main, [] { return new Frmmain; });
+    registerWindow(Win::SingleSubject, [] { return new Frmdklr; });
+    registerWindow(Win::Find, [] { return new Frmfind; });
+    registerWindow(Win::Analysis, [] { return new Frmcjfx; });
 }
 
 }  // namespace qv

@@ -1,10 +1,32 @@
 // The one-key exports of the analysis tables from the main window's menu.
+#include "analysis/one_key_export.h"
 #include "entry/frmmain.h"
+#include "output/prompter.h"
+#include "state/database.h"
+#include "state/global_state.h"
 
 namespace qv {
 
-void Frmmain::exportAllAnalysis() {}
+namespace {
+// The window's connection, or a fresh one when it has none.
+template <typename Command>
+void withDatabase(Database *db, Command command)
+{
+    if (db) {
+        command(*db);
+        return;
+    }
+    try {
+        std::unique_ptr<Database> own = openCurrent();
+        command(*own);
+    } catch (const DbError &e) {
+        prompter().warn(QStringLiteral("操作提示"), e.text());
+    }
+}
+}  // namespace
 
-void Frmmain::exportAllComparison() {}
+void Frmmain::exportAllAnalysis() { withDatabase(database(), oneKeyExportAllAnalysis); }
+
+void Frmmain::exportAllComparison() { withDatabase(database(), oneKeyExportAllComparison); }
 
 }  // namespace qv
