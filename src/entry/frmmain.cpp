@@ -232,6 +232,18 @@ void Frmmain::buildUi()
         ConfirmExit = true;
         close();
     });
+    // Windows opened beside this one: one of each kind, brought forward when open.
+    auto beside = [](Win id) {
+        if (QWidget *w = openWindow(id)) {
+            w->raise();
+            w->activateWindow();
+        } else {
+            showWindow(id);
+        }
+    };
+    connect(Command2, &QPushButton::clicked, this, [beside] { beside(Win::SingleSubject); });
+    connect(Cmdfind, &QPushButton::clicked, this, [beside] { beside(Win::Find); });
+    connect(Commandhebin, &QPushButton::clicked, this, &Frmmain::mergeGrades);
 
     // Commands whose windows are not part of this version yet.
     for (QPushButton *b : {Cmdteacher, Cmdwzf, Command5})

@@ -75,6 +75,8 @@ public:
     // The menu items 一键导出各班成绩分析 and 一键导出各班分析对比 (frmmain_analysis.cpp).
     void exportAllAnalysis();
     void exportAllComparison();
+    // 成绩合并: takes the missing scores from a colleague's copy (frmmain_merge.cpp).
+    void mergeGrades();
 
 protected:
     void closeEvent(class QCloseEvent *event) override;
