@@ -91,14 +91,18 @@ bool Frmcjfx::readBounds(const QString &verb, double &lo, double &hi)
 {
     const QString loText = Textmin->text().trimmed();
     const QString hiText = Textmax->text().trimmed();
-    if (!isNumeric(loText)) {
-        prompter().warn(Warning, QStringLiteral("分数段的最小值“%1”不是一个数，如何%2！？请在“分 =< 设定分数 <”左边的框中填入一个数。")
-                                     .arg(loText, verb));
-        return false;
-    }
-    if (!isNumeric(hiText)) {
-        prompter().warn(Warning, QStringLiteral("分数段的最大值“%1”不是一个数，如何%2！？请在“分 =< 设定分数 <”右边的框中填入一个数。")
-                                     .arg(hiText, verb));
+    // Both bounds must be numbers: a blank or wordy bound cannot be counted.
+    const struct {
+        const QString &text;
+        QString name, side;
+    } bounds[] = {{loText, QStringLiteral("最小值"), QStringLiteral("左边")},
+                  {hiText, QStringLiteral("最大值"), QStringLiteral("右边")}};
+    for (const auto &b : bounds) {
+        if (isNumeric(b.text))
+            continue;
+        const QString what = b.text.isEmpty() ? QStringLiteral("分数段的%1还没有填写").arg(b.name)
+                                              : QStringLiteral("分数段的%1“%2”不是一个数").arg(b.name, b.text);
+        prompter().warn(Warning, what + QStringLiteral("，如何%1！？请在“分 =< 设定分数 <”%2的框中填入一个数。").arg(verb, b.side));
         return false;
     }
     lo = storeSingle(float(val(loText)));
