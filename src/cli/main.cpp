@@ -1,10 +1,352 @@
-// qorvane-cli: batch work on a grade database.
+// qorvane-cli: batch work on a grade database (demo data, analysis, export),
+// through the same engine functions as the windows.
+#include "analysis/analysis_engine.h"
+#include "analysis/demo_data.h"
+#include "output/excel_workbook.h"
+#include "state/database.h"
+#include "state/numbers.h"
+#include "state/schema.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
 #include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace qv;
+
+const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理工具
+
+用法：
+  qorvane-cli demo 文件 --students 人数 --classes 班数 --courses 课程数 [--seed 种子]
+      新建一个演示用的成绩数据库：随机的学生姓名、班级 1～班数、常用课程及满分
+      （语文、数学、英语 120 分，其余 100 分）、有并列和少量空白的成绩、默认分数段。
+      文件已经存在时不会覆盖它。
+
+  qorvane-cli analyze 文件 [--password 密码] [--effective N] [--rows 列表 | --all-rows] [--no-bands]
+      先做“成绩分析”的准备（空白成绩记为 0、重算总分、找出有学生的班级），
+      再“生成统计表”：级名次、各班成绩分析表、各科单科成绩排名，附统计行和分数段人数行。
+      --password 密码  数据库的密码（没有密码时不用给）
+      --effective N    取单科成绩的第 N 名为“有效分”（默认 60）
+      --rows 列表      要生成的统计行，用逗号分隔，可选：
+                       科满分,科人平分,难度值,科最高分,科最低分,科及格人数,科及格率,
+                       科优生人数,科优生率,科低分人数,科低分率,吻合率
+                       （默认与“学生成绩分析”窗口相同：科人平分,科最高分,科及格率,科优生率）
+      --all-rows       生成全部统计行
+      --no-bands       不统计分数段分布
+
+  qorvane-cli export 文件 输出.xls|输出.xlsx 表名 [表名 ...] [--password 密码]
+      把数据库中的表导出到一个新的 Excel 工作簿，每个表一个工作表，工作表以表名命名。
+      扩展名 .xlsx 写成 Excel 2007 工作簿，其余写成 Excel 97-2003 工作簿（.xls）。
+
+  qorvane-cli --help
+      显示本说明。
+
+退出码：0 成功；1 命令行有误；2 文件不存在；3 密码错误；4 不是成绩数据库；5 处理失败。
+)";
+
+enum Exit { Ok = 0, Usage = 1, NoFile = 2, BadPassword = 3, NotGradeDb = 4, Failed = 5 };
+
+void out(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout); }
+void err(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+
+int usage(const QString &why)
+{
+    err(why);
+    err(QStringLiteral("用 qorvane-cli --help 查看用法。"));
+    return Usage;
+}
+
+QString seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'f', 3) + QStringLiteral(" 秒"); }
+
+// Arguments after the command: positional ones and --name value options.
+struct Args {
+    QStringList positional;
+    QHash<QString, QString> values;
+    QSet<QString> flags;
+};
+
+std::optional<Args> parse(const QStringList &args, const QStringList &valueOptions, const QStringList &flagOptions,
+                          QString *problem)
+{
+    Args a;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &s = args[i];
+        if (valueOptions.contains(s)) {
+            if (i + 1 >= args.size()) {
+                *problem = QStringLiteral("选项 %1 后面缺少它的值。").arg(s);
+                return std::nullopt;
+            }
+            a.values[s] = args[++i];
+        } else if (flagOptions.contains(s)) {
+            a.flags << s;
+        } else if (s.startsWith(QLatin1String("--"))) {
+            *problem = QStringLiteral("不认识的选项：%1").arg(s);
+            return std::nullopt;
+        } else {
+            a.positional << s;
+        }
+    }
+    return a;
+}
+
+// A whole number option; nullopt (with a message) when it is not one.
+std::optional<int> wholeNumber(const Args &a, const QString &name, int fallback, int low, int high)
+{
+    if (!a.values.contains(name))
+        return fallback;
+    const QString text = a.values.value(name).trimmed();
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < low || v > high) {
+        err(QStringLiteral("选项 %1 应当是 %2 到 %3 之间的整数，而不是“%4”。").arg(name).arg(low).arg(high).arg(text));
+        return std::nullopt;
+    }
+    return v;
+}
+
+// Opens a grade database, telling the user plainly why it cannot be used.
+std::unique_ptr<Database> openGradeDb(const QString &path, const QString &password, int *exitCode)
+{
+    if (!QFileInfo(path).isFile()) {
+        err(QStringLiteral("找不到文件“%1”。").arg(path));
+        *exitCode = NoFile;
+        return nullptr;
+    }
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::open(path, password);
+    } catch (const DbError &e) {
+        if (e.number() == dberr::WrongPassword) {
+            err(password.isEmpty() ? QStringLiteral("“%1”有密码，请用 --password 给出它的密码。").arg(path)
+                                   : QStringLiteral("密码不对，打不开“%1”。").arg(path));
+            *exitCode = BadPassword;
+        } else if (e.number() == dberr::FileNotFound) {
+            err(QStringLiteral("找不到文件“%1”，或者无法打开它。").arg(path));
+            *exitCode = NoFile;
+        } else {
+            err(QStringLiteral("“%1”不是成绩数据库：%2").arg(path, e.description()));
+            *exitCode = NotGradeDb;
+        }
+        return nullptr;
+    }
+    try {
+        if (!db->tableExists(tbl::kcinfo) || !db->tableExists(tbl::xscj)) {
+            err(QStringLiteral("“%1”不是成绩数据库：里面没有课程设置表 kcinfo 和学生成绩表 xscj。").arg(path));
+            *exitCode = NotGradeDb;
+            return nullptr;
+        }
+    } catch (const DbError &e) {
+        err(QStringLiteral("“%1”不是成绩数据库：%2").arg(path, e.description()));
+        *exitCode = NotGradeDb;
+        return nullptr;
+    }
+    return db;
+}
+
+// ------------------------------------------------------------------ demo
+
+int demo(const QStringList &args)
+{
+    QString problem;
+    const auto a = parse(args, {"--students", "--classes", "--courses", "--seed"}, {}, &problem);
+    if (!a)
+        return usage(problem);
+    if (a->positional.size() != 1)
+        return usage(QStringLiteral("demo 需要一个文件名。"));
+    DemoOptions o;
+    const auto students = wholeNumber(*a, "--students", o.students, 0, 1000000);
+    const auto classes = wholeNumber(*a, "--classes", o.classes, 1, MaxClasses);
+    const auto courses = wholeNumber(*a, "--courses", o.courses, 1, MaxCourses);
+    const auto seed = wholeNumber(*a, "--seed", int(o.seed), 0, 2147483647);
+    if (!students || !classes || !courses || !seed)
+        return Usage;
+    o.students = *students;
+    o.classes = *classes;
+    o.courses = *courses;
+    o.seed = quint32(*seed);
+    const QString path = a->positional.first();
+    QElapsedTimer timer;
+    timer.start();
+    const QString why = makeDemoDatabase(path, o);
+    if (!why.isEmpty()) {
+        err(why);
+        return Failed;
+    }
+    out(QStringLiteral("已建成演示成绩数据库“%1”：%2 名学生，%3 个班，%4 门课程（%5），用时 %6。")
+            .arg(path)
+            .arg(o.students)
+            .arg(o.classes)
+            .arg(o.courses)
+            .arg(demoCourseNames(o.courses).join(QStringLiteral("、")), seconds(timer.elapsed())));
+    return Ok;
+}
+
+// ------------------------------------------------------------------ analyze
+
+int analyze(const QStringList &args)
+{
+    QString problem;
+    const auto a = parse(args, {"--password", "--effective", "--rows"}, {"--all-rows", "--no-bands"}, &problem);
+    if (!a)
+        return usage(problem);
+    if (a->positional.size() != 1)
+        return usage(QStringLiteral("analyze 需要一个成绩数据库文件名。"));
+    if (a->values.contains("--rows") && a->flags.contains("--all-rows"))
+        return usage(QStringLiteral("--rows 和 --all-rows 只能选一个。"));
+
+    AnalysisOptions options;
+    if (a->flags.contains("--all-rows"))
+        options.rows = StatOptions::all();
+    if (a->values.contains("--rows")) {
+        QString bad;
+        if (!parseStatOptions(a->values.value("--rows"), options.rows, &bad))
+            return usage(QStringLiteral("不认识的统计行“%1”。可选的有：%2").arg(bad, statOptionNames().join(QLatin1Char(','))));
+    }
+    if (a->values.contains("--effective")) {
+        const QString n = a->values.value("--effective").trimmed();
+        if (!isNumeric(n))
+            return usage(QStringLiteral("--effective 后面应当是一个数字，而不是“%1”。").arg(n));
+        options.effectiveText = n;
+    }
+    options.bands = !a->flags.contains("--no-bands");
+
+    const QString path = a->positional.first();
+    int code = Ok;
+    QElapsedTimer all;
+    all.start();
+    auto db = openGradeDb(path, a->values.value("--password"), &code);
+    if (!db)
+        return code;
+
+    QElapsedTimer step;
+    step.start();
+    const PrepareResult prepared = prepareAnalysis(*db);
+    if (!prepared.ok) {
+        err(prepared.error);
+        return Failed;
+    }
+    const qint64 prepareMs = step.restart();
+    options.classPresent = prepared.classPresent;
+    const AnalysisResult r = generateStatistics(*db, options);
+    const qint64 analyseMs = step.elapsed();
+    if (!r.ok) {
+        err(r.error);
+        return Failed;
+    }
+    db.reset();
+
+    out(QStringLiteral("成绩分析准备：%1 名学生，%2 个空白成绩记为 0，重算了总分，用时 %3。")
+            .arg(prepared.students)
+            .arg(prepared.blanksFilled)
+            .arg(seconds(prepareMs)));
+    QStringList classes;
+    for (int n : r.classes)
+        classes << QString::number(n);
+    QStringList subjects;
+    for (const QString &c : r.courses)
+        subjects << singleSubjectTableName(c);
+    out(QStringLiteral("生成统计表：%1 张表，共写入 %2 行，用时 %3。").arg(r.tables.size()).arg(r.rowsWritten).arg(seconds(analyseMs)));
+    out(QStringLiteral("  级名次：%1 名学生，%2 个统计行，%3 个分数段人数行").arg(r.students).arg(r.statisticRows).arg(r.bandRows));
+    out(QStringLiteral("  各班成绩分析表（%1 张）：%2").arg(classes.size()).arg(classes.isEmpty() ? QStringLiteral("无") : classes.join(QStringLiteral("、"))));
+    out(QStringLiteral("  单科成绩排名（%1 张）：%2").arg(subjects.size()).arg(subjects.join(QStringLiteral("、"))));
+    const QStringList rows = options.rows.rowNames();
+    out(QStringLiteral("  统计行：%1").arg(rows.isEmpty() ? QStringLiteral("无") : rows.join(QStringLiteral("、"))));
+    out(QStringLiteral("  有效分取第 %1 名").arg(r.effectiveN));
+    for (const QString &m : r.messages)
+        out(QStringLiteral("提示：") + m);
+    out(QStringLiteral("总用时 %1。").arg(seconds(all.elapsed())));
+    return Ok;
+}
+
+// ------------------------------------------------------------------ export
+
+int exportTables(const QStringList &args)
+{
+    QString problem;
+    const auto a = parse(args, {"--password"}, {}, &problem);
+    if (!a)
+        return usage(problem);
+    if (a->positional.size() < 3)
+        return usage(QStringLiteral("export 需要成绩数据库文件名、输出的 Excel 文件名和至少一个表名。"));
+    const QString path = a->positional[0];
+    const QString target = a->positional[1];
+    const QStringList tables = a->positional.mid(2);
+    const QString suffix = QFileInfo(target).suffix().toLower();
+    if (suffix != QLatin1String("xls") && suffix != QLatin1String("xlsx"))
+        return usage(QStringLiteral("输出文件的扩展名应当是 .xls 或 .xlsx：%1").arg(target));
+
+    int code = Ok;
+    std::unique_ptr<Database> db;
+    if (!QFileInfo(path).isFile()) {
+        err(QStringLiteral("找不到文件“%1”。").arg(path));
+        return NoFile;
+    }
+    db = openGradeDb(path, a->values.value("--password"), &code);
+    if (!db)
+        return code;
+    try {
+        for (const QString &t : tables)
+            if (!db->tableExists(t)) {
+                err(QStringLiteral("数据库中没有表“%1”，什么也没有导出。").arg(t));
+                return Failed;
+            }
+        Workbook book;
+        qint64 rowCount = 0;
+        for (const QString &t : tables) {
+            const QueryResult q = db->query(QStringLiteral("select * from %1 order by rowid").arg(quoteName(t)));
+            Sheet &sheet = book.addSheet(t, q.columns);
+            sheet.rows = q.rows;
+            rowCount += q.rows.size();
+        }
+        const QString tooBig = book.tooBigFor(Workbook::formatOf(target));
+        if (!tooBig.isEmpty()) {
+            err(tooBig);
+            return Failed;
+        }
+        book.save(target);
+        out(QStringLiteral("已导出 %1 个表（共 %2 行）到“%3”：%4")
+                .arg(tables.size())
+                .arg(rowCount)
+                .arg(target, tables.join(QStringLiteral("、"))));
+    } catch (const DbError &e) {
+        err(QStringLiteral("导出没有完成：") + e.text());
+        return Failed;
+    } catch (const ExcelError &e) {
+        err(QStringLiteral("导出没有完成：") + e.text());
+        return Failed;
+    }
+    return Ok;
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::puts("用法: qorvane-cli <命令> ...");
-    return 0;
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h") ||
+        args.first() == QLatin1String("help")) {
+        std::fputs(helpText, args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? Usage : Ok;
+    }
+    const QString command = args.takeFirst();
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(helpText, stdout);
+        return Ok;
+    }
+    if (command == QLatin1String("demo"))
+        return demo(args);
+    if (command == QLatin1String("analyze"))
+        return analyze(args);
+    if (command == QLatin1String("export"))
+        return exportTables(args);
+    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export。").arg(command));
 }

@@ -1,0 +1,99 @@
+// 成绩分析's preparation, and a whole run on a generated grade database
+// checked against what the tables themselves say.
+#include "analysis/demo_data.h"
+#include "engine_support.h"
+
+#include <cmath>
+
+using namespace qv;
+using namespace qv::test;
+
+TEST(EnginePrepare, BlanksBecomeZeroTotalsAreSummedAndClassesFlagged)
+{
+    Fixture fx;
+    auto db = fx.gradeDb("a.mdb", {{"语文"}, {"数学"}});
+    Fixture::addStudent(*db, "1", "甲", "3", {72.3, 0.1}, 5);
+    Fixture::addStudent(*db, "2", "乙", "3班", {QVariant(), 80});
+    Fixture::addStudent(*db, "3", "丙", "2.5", {1, 2}, 3);
+    Fixture::addStudent(*db, "4", "丁", "31", {QVariant(), QVariant()});
+    Fixture::addStudent(*db, "5", "戊", "0", {1, 1});
+    Fixture::addStudent(*db, "6", "己", "abc", {1, 1});
+    Fixture::addStudent(*db, "7", "庚", "30", {1, 1});
+    const PrepareResult p = prepareAnalysis(*db);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    EXPECT_EQ(p.students, 7);
+    EXPECT_EQ(p.blanksFilled, 3);
+    EXPECT_EQ(numbers(*db, "xscj", "语文"), (QVector<double>{72.3, 0, 1, 0, 1, 1, 1}));
+    // Single-precision sums, stored in their shortest form.
+    EXPECT_EQ(numbers(*db, "xscj", "总分"), (QVector<double>{72.4, 80, 3, 0, 2, 2, 2}));
+    std::array<bool, MaxClasses + 1> expected{};
+    expected[3] = expected[2] = expected[30] = true;  // 2.5 goes to the even 2
+    EXPECT_EQ(p.classPresent, expected);
+    EXPECT_EQ(classesPresent(*db), expected);
+}
+
+TEST(EnginePrepare, RefusesADatabaseWithoutGradeTable)
+{
+    Fixture fx;
+    auto db = Database::create(fx.file("x.mdb"));
+    const PrepareResult p = prepareAnalysis(*db);
+    EXPECT_FALSE(p.ok);
+    EXPECT_FALSE(p.error.isEmpty());
+}
+
+// A generated database: every rank, count and band agrees with a direct
+// count over the stored rows.
+TEST(EngineWholeRun, GeneratedDatabaseAgreesWithDirectCounts)
+{
+    Fixture fx;
+    DemoOptions demo;
+    demo.students = 400;
+    demo.classes = 7;
+    demo.courses = 5;
+    demo.seed = 7;
+    demo.blankShare = 0.02;
+    const QString path = fx.file("demo.mdb");
+    ASSERT_EQ(makeDemoDatabase(path, demo), QString());
+    auto db = Database::open(path);
+    EXPECT_GT(db->scalar("select count(*) from xscj where \"语文\" is null")->toInt(), 0);
+
+    AnalysisOptions o = optionsFor(*db, StatOptions::all());
+    const AnalysisResult r = analyse(*db, o);
+    EXPECT_EQ(r.students, 400);
+    EXPECT_EQ(r.classes.size(), 7);
+
+    // Grade rank = 1 + number of students with a higher total; class rank likewise in the class.
+    EXPECT_EQ(db->scalar("select count(*) from \"级名次\" a where \"学号\"<>'******' and \"级名次\" <> 1 + "
+                         "(select count(*) from xscj b where b.\"总分\" > a.\"总分\")")
+                  ->toInt(),
+              0);
+    EXPECT_EQ(db->scalar("select count(*) from \"级名次\" a where \"学号\"<>'******' and \"班名次\" <> 1 + "
+                         "(select count(*) from xscj b where b.\"总分\" > a.\"总分\" and b.\"班级\" = a.\"班级\")")
+                  ->toInt(),
+              0);
+    EXPECT_EQ(db->scalar("select count(*) from \"数学单科成绩排名\" a where \"数学\" is not null and \"级名次\" <> 1 + "
+                         "(select count(*) from xscj b where b.\"数学\" > a.\"数学\")")
+                  ->toInt(),
+              0);
+    for (int n : r.classes) {
+        const QString t = classTableName(n);
+        const int size = db->scalar("select count(*) from xscj where \"班级\"=?", {t})->toInt();
+        EXPECT_EQ(db->rowCount(t), size + 14 + r.bandRows);
+        EXPECT_EQ(texts(*db, t, "班级", Statistics)[1], QStringLiteral("共%1人").arg(size));
+        const int passed =
+            db->scalar("select count(*) from xscj where \"班级\"=? and \"英语\" >= 72", {t})->toInt();
+        EXPECT_EQ(stat(*db, t, "及格人数", "英语"), passed);
+        const int band2 =
+            db->scalar("select count(*) from xscj where \"班级\"=? and \"英语\" >= 108 and \"英语\" < 120", {t})->toInt();
+        EXPECT_EQ(stat(*db, t, "分数段2", "英语"), band2);
+        const double avg =
+            db->scalar("select total(\"物理\") / count(*) from xscj where \"班级\"=?", {t})->toDouble();
+        EXPECT_NEAR(stat(*db, t, "科人平分", "物理"), avg, 0.0051);
+    }
+    // The class tables hold every student with a class, the grade table every student.
+    int inClasses = 0;
+    for (int n : r.classes)
+        inClasses += db->scalar(QStringLiteral("select count(*) from %1 where \"学号\"<>'******'").arg(quoteName(classTableName(n))))->toInt();
+    EXPECT_EQ(inClasses, 400);
+    EXPECT_EQ(db->scalar("select count(*) from \"级名次\" where \"学号\"<>'******' and \"班名次\" is null")->toInt(), 0);
+}
