@@ -59,6 +59,7 @@ Frmdklr::Frmdklr(QWidget *parent) : QWidget(parent)
     Combo1 = named(new QComboBox(this), QStringLiteral("Combo1"));
     Combo2 = named(new QComboBox(this), QStringLiteral("Combo2"));
     Combo2->setEditable(true);
+    Combo2->setInsertPolicy(QComboBox::NoInsert);
     Textkh = named(new QLineEdit(this), QStringLiteral("Textkh"));
     Textxh = named(new QLineEdit(this), QStringLiteral("Textxh"));
     Textxm = named(new QLineEdit(this), QStringLiteral("Textxm"));
