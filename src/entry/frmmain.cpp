@@ -1,5 +1,6 @@
 #include "entry/frmmain.h"
 
+#include "entry/maintenance.h"
 #include "output/data_grid.h"
 #include "output/prompter.h"
 #include "output/window_behaviours.h"
@@ -10,6 +11,7 @@
 #include "state/schema.h"
 #include "state/window_flow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +25,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace qv {
 
@@ -245,9 +249,7 @@ void Frmmain::buildUi()
     connect(Cmdfind, &QPushButton::clicked, this, [beside] { beside(Win::Find); });
     connect(Commandhebin, &QPushButton::clicked, this, &Frmmain::mergeGrades);
 
-    // Commands whose windows are not part of this version yet.
-    for (QPushButton *b : {Cmdteacher, Cmdwzf, Command5})
-        b->setEnabled(false);
+    connectEntry();
 }
 
 void Frmmain::buildMenus()
@@ -260,7 +262,9 @@ void Frmmain::buildMenus()
     QAction *exportCompare = file->addAction(QStringLiteral("一键导出各班分析对比"));
     exportCompare->setObjectName(QStringLiteral("menuExportCompare"));
     connect(exportCompare, &QAction::triggered, this, &Frmmain::exportAllComparison);
-    file->addAction(QStringLiteral("清除所有分析对比表"))->setObjectName(QStringLiteral("menuClearTables"));
+    QAction *clearTables = file->addAction(QStringLiteral("清除所有分析对比表"));
+    clearTables->setObjectName(QStringLiteral("mnuqcsy"));
+    connect(clearTables, &QAction::triggered, this, &Frmmain::clearAnalysisTablesCommand);
     connect(file->addAction(QStringLiteral("退出")), &QAction::triggered, Command9, &QPushButton::click);
 
     QMenu *settings = menuBar()->addMenu(QStringLiteral("设置(&I)"));
@@ -402,13 +406,27 @@ void Frmmain::showRow(qint64 rowid)
     }
 }
 
-void Frmmain::handOver(int next)
+bool Frmmain::handOver(int next)
 {
+    const QString notReady = QStringLiteral("这一功能的窗口在本版本中还不能打开，请继续在本窗口中工作。");
+    if (!isRegistered(Win(next))) {
+        prompter().warn(QStringLiteral("操作提示"), notReady);
+        return false;
+    }
     ConfirmExit = false;
     TDBGrid1->release();
     db_.reset();
-    showWindow(Win(next));
+    if (!showWindow(Win(next))) {
+        ConfirmExit = true;
+        try {
+            db_ = openCurrent();
+        } catch (const DbError &) {
+        }
+        prompter().warn(QStringLiteral("操作提示"), notReady);
+        return false;
+    }
     close();
+    return true;
 }
 
 void Frmmain::backToStart() { handOver(int(Win::Start)); }
@@ -445,4 +463,728 @@ void Frmmain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+
+// ------------------------------------------------------------------ entry and views
+
+namespace {
+// A stored value as an entry box shows it; Null shows as an empty box.
+QString cellText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    return v.typeId() == QMetaType::Double ? numberText(v.toDouble()) : v.toString();
+}
+
+const QString NoTable = QStringLiteral("原始成绩表不存在，请先录入成绩！");
+
+void reportDbError(const DbError &e)
+{
+    if (e.number() == dberr::TableMissing)
+        prompter().notice(QStringLiteral("操作提示"), NoTable);
+    else
+        prompter().warn(QStringLiteral("操作提示"), e.text());
+}
+
+DbError noDatabase()
+{
+    return DbError(dberr::FileNotFound, QStringLiteral("成绩单数据库没有打开。"));
+}
+}  // namespace
+
+void Frmmain::connectEntry()
+{
+    // The highlight label of each button.
+    QPushButton *const order[24] = {Command9,  Command4,   Commandprintpreview, Commandexcel, Command5,
+                                    Commandcjfx, Cmdbrowse, Commanddelall,       Command12,    Command10,
+                                    Commandxxnj, Cmdwzf,    Cmdteacher,          Command13,    Cmddyt,
+                                    Cmdsyt,     Cmdxyt,     Cmdzhyt,             Commandhebin, Command2,
+                                    Cmdlr,      Cmdedit,    Cmddel,              Cmdfind};
+    for (int i = 0; i < 24; ++i) {
+        highlightButtons_[i] = order[i];
+        order[i]->installEventFilter(this);
+    }
+    for (QWidget *w : {centralWidget(), static_cast<QWidget *>(Frame1), static_cast<QWidget *>(Frame2),
+                       static_cast<QWidget *>(Frame3), static_cast<QWidget *>(Frame4)}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+    Imagexj->installEventFilter(this);
+    Imagexj2->installEventFilter(this);
+
+    // Views.
+    connect(Cmdbrowse, &QPushButton::clicked, this, &Frmmain::browse);
+    connect(Optionkcjx, &QRadioButton::toggled, this, &Frmmain::updateCourseBox);
+    connect(TDBGrid1, &DataGrid::clicked, this, [this] { GridClicked = true; });
+    connect(TDBGrid1, &DataGrid::rowChanged, this, &Frmmain::gridRowChanged);
+    // Rows deleted in the unlocked grid leave the grade cursor.
+    connect(TDBGrid1->model(), &QAbstractItemModel::rowsRemoved, this, [this] {
+        const qint64 current = cursorPos >= 0 && cursorPos < cursorRows.size() ? cursorRows[cursorPos] : 0;
+        const int oldPos = cursorPos;
+        reopenCursor();
+        const int at = current ? cursorIndexOf(current) : -1;
+        cursorPos = at >= 0 ? at : qMin(oldPos, int(cursorRows.size()));
+    });
+
+    // Navigation and editing.
+    connect(Cmddyt, &QPushButton::clicked, this, &Frmmain::moveFirst);
+    connect(Cmdsyt, &QPushButton::clicked, this, &Frmmain::movePrevious);
+    connect(Cmdxyt, &QPushButton::clicked, this, &Frmmain::moveNext);
+    connect(Cmdzhyt, &QPushButton::clicked, this, &Frmmain::moveLast);
+    connect(Cmdlr, &QPushButton::clicked, this, &Frmmain::addStudent);
+    connect(Cmdedit, &QPushButton::clicked, this, &Frmmain::modifyStudent);
+    connect(Cmddel, &QPushButton::clicked, this, &Frmmain::deleteStudent);
+
+    // Enter moves on: 学号 -> 姓名 -> the scores -> 添加.
+    connect(Textxh, &QLineEdit::returnPressed, Textxm, [this] { Textxm->setFocus(); });
+    connect(Textxm, &QLineEdit::returnPressed, this, [this] {
+        if (gs().CourseCount > 0)
+            Text1[0]->setFocus();
+        else
+            Cmdlr->setFocus();
+    });
+    for (int i = 0; i < 20; ++i) {
+        connect(Text1[i], &QLineEdit::returnPressed, this, [this, i] {
+            if (i + 1 < gs().CourseCount)
+                Text1[i + 1]->setFocus();
+            else
+                Cmdlr->setFocus();
+        });
+    }
+
+    // Maintenance and hand-overs.
+    connect(Command10, &QPushButton::clicked, this, &Frmmain::refreshTotalsCommand);
+    connect(Command12, &QPushButton::clicked, this, &Frmmain::refreshClassesCommand);
+    connect(Commanddelall, &QPushButton::clicked, this, &Frmmain::clearGradesCommand);
+    connect(Commandcjfx, &QPushButton::clicked, this, &Frmmain::analyse);
+    connect(Command5, &QPushButton::clicked, this, [this] { handOver(int(Win::ExamPrep)); });
+    auto beside = [](Win id) {
+        if (QWidget *w = openWindow(id)) {
+            w->raise();
+            w->activateWindow();
+        } else {
+            showWindow(id);
+        }
+    };
+    connect(Cmdteacher, &QPushButton::clicked, this, [beside] { beside(Win::Teacher); });
+    connect(Cmdwzf, &QPushButton::clicked, this, [beside] { beside(Win::PositionSettings); });
+    // Commands whose windows are not part of this version yet stay disabled.
+    Command5->setEnabled(isRegistered(Win::ExamPrep));
+    Cmdteacher->setEnabled(isRegistered(Win::Teacher));
+    Cmdwzf->setEnabled(isRegistered(Win::PositionSettings));
+    Commandxxnj->setEnabled(false);
+}
+
+void Frmmain::emptyEntry()
+{
+    Textxh->clear();
+    Textxm->clear();
+    for (QLineEdit *t : Text1)
+        t->clear();
+}
+
+void Frmmain::showAllRows()
+{
+    allRowsOnRefresh_ = false;
+    TDBGrid1->setTable(tbl::xscj, QStringLiteral("order by rowid"));
+    TDBGrid1->refresh();
+}
+
+bool Frmmain::refreshGrid()
+{
+    if (allRowsOnRefresh_) {
+        allRowsOnRefresh_ = false;
+        TDBGrid1->setTable(tbl::xscj, QStringLiteral("order by rowid"));
+    }
+    return TDBGrid1->refresh();
+}
+
+void Frmmain::updateCourseBox()
+{
+    if (!Optionkcjx->isChecked()) {
+        Combokc->hide();
+        return;
+    }
+    Combokc->clear();
+    Combokc->addItems(gs().courseList());
+    Combokc->setCurrentIndex(Combokc->count() ? 0 : -1);
+    Combokc->show();
+}
+
+void Frmmain::browse()
+{
+    emptyEntry();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString cls = Combobj->currentText().trimmed();
+    QString where;
+    QVariantList params;
+    if (cls != QLatin1String("all")) {
+        // Text equality of the old engine ignores trailing blanks.
+        where = QStringLiteral("where rtrim(%1)=? ").arg(quoteName(QStringLiteral("班级")));
+        params << cls;
+    }
+    QString order = QStringLiteral("order by rowid");
+    QString course;
+    if (Optionxh->isChecked()) {
+        order = QStringLiteral("order by %1 asc, rowid").arg(quoteName(QStringLiteral("学号")));
+    } else if (Optionjx->isChecked()) {
+        order = QStringLiteral("order by %1 desc, rowid").arg(quoteName(QStringLiteral("总分")));
+    } else if (Optionkcjx->isChecked()) {
+        course = Combokc->currentText().trimmed();
+        if (course.isEmpty()) {
+            QApplication::restoreOverrideCursor();
+            prompter().warn(QStringLiteral("操作提示"), QStringLiteral("请先在“课程降序”下面选择一门课程！"));
+            return;
+        }
+        order = QStringLiteral("order by %1 desc, rowid").arg(quoteName(course));
+    }
+    ViewClause = where + order;
+    ViewParams = params;
+    allRowsOnRefresh_ = false;
+    TDBGrid1->setTable(tbl::xscj, ViewClause, ViewParams);
+    const bool ok = TDBGrid1->refresh();
+    QApplication::restoreOverrideCursor();
+    GridClicked = false;
+    if (ok)
+        return;
+    const int err = TDBGrid1->model()->lastErrorNumber();
+    if (err == dberr::TableMissing)
+        prompter().notice(QStringLiteral("操作提示"), NoTable);
+    else if (err == dberr::FieldMissing && !course.isEmpty())
+        prompter().warn(QStringLiteral("操作提示"),
+                        QStringLiteral("成绩表中没有“%1”这门课程的成绩栏，无法按它排序！").arg(course));
+    else
+        prompter().warn(QStringLiteral("操作提示"),
+                        QStringLiteral("%1:%2").arg(err).arg(TDBGrid1->model()->lastErrorText()));
+}
+
+void Frmmain::gridRowChanged(int row)
+{
+    if (!GridClicked || row < 0)
+        return;
+    GridClicked = false;
+    SqlTableModel *m = TDBGrid1->model();
+    emptyEntry();
+    Combo1->setEditText(cellText(m->rawValue(row, QStringLiteral("班级"))));
+    Textxh->setText(cellText(m->rawValue(row, QStringLiteral("学号"))));
+    Textxm->setText(cellText(m->rawValue(row, QStringLiteral("姓名"))));
+    for (int i = 1; i <= gs().CourseCount; ++i)
+        Text1[i - 1]->setText(cellText(m->rawValue(row, gs().Courses[i])));
+    Labeljl->setText(QStringLiteral("共%1行，第%2行").arg(TDBGrid1->totalRows()).arg(row + 1));
+}
+
+int Frmmain::gridRowOfNumber(const QString &number)
+{
+    SqlTableModel *m = TDBGrid1->model();
+    const int col = m->columnIndex(QStringLiteral("学号"));
+    int r = 0;
+    if (col >= 0) {
+        for (;;) {
+            for (; r < m->rowCount(); ++r)
+                if (cellText(m->rawValue(r, col)) == number)
+                    return r;
+            if (!m->canFetchMore())
+                break;
+            m->ensureFetched(qMax(2 * m->rowCount(), m->rowCount() + SqlTableModel::PageSize));
+        }
+    }
+    return m->totalRows() - 1;
+}
+
+// ------------------------------------------------------------------ the grade cursor
+
+int Frmmain::cursorIndexOf(qint64 rowid) const { return int(cursorRows.indexOf(rowid)); }
+
+qint64 Frmmain::findNumber(const QString &number)
+{
+    if (!db_)
+        throw noDatabase();
+    const auto id = db_->scalar(QStringLiteral("select rowid from xscj where rtrim(%1)=? order by rowid limit 1")
+                                    .arg(quoteName(QStringLiteral("学号"))),
+                                {number});
+    return id ? id->toLongLong() : 0;
+}
+
+void Frmmain::prepareNewEntry()
+{
+    QString last;
+    if (db_ && !cursorRows.isEmpty()) {
+        try {
+            if (auto v = db_->scalar(QStringLiteral("select %1 from xscj where rowid=?").arg(quoteName(QStringLiteral("学号"))),
+                                     {cursorRows.last()}))
+                last = cellText(*v);
+        } catch (const DbError &) {
+        }
+    }
+    Textxh->setText(numberText(val(last) + 1));
+    Textxm->clear();
+    for (int i = 0; i < gs().CourseCount; ++i)
+        Text1[i]->clear();
+    Labjldq->setText(QStringLiteral("这是将要添加的学生成绩记录。"));
+    Textxm->setFocus();
+}
+
+void Frmmain::moveFirst()
+{
+    Cmdsyt->setEnabled(false);
+    Cmdxyt->setEnabled(true);
+    if (cursorRows.isEmpty()) {
+        cursorPos = -1;
+        prompter().warn(QStringLiteral("操作提示"), QStringLiteral("原始成绩表中还没有学生记录，请先录入成绩！"));
+        return;
+    }
+    cursorPos = 0;
+    showRow(cursorRows[0]);
+    RecordNumber = 1;
+    Labjldq->setText(QStringLiteral("这是第1个学生的成绩记录。"));
+}
+
+void Frmmain::movePrevious()
+{
+    --cursorPos;
+    if (cursorPos < 0) {
+        cursorPos = -1;
+        prompter().warn(QStringLiteral("操作提示"), QStringLiteral("这已经是第一条记录了！"));
+        Cmdsyt->setEnabled(false);
+        return;
+    }
+    cursorPos = qMin(cursorPos, int(cursorRows.size()) - 1);
+    RecordNumber -= 1;
+    Labjldq->setText(QStringLiteral("这是第%1个学生的成绩记录。").arg(RecordNumber));
+    Cmdxyt->setEnabled(true);
+    showRow(cursorRows[cursorPos]);
+}
+
+void Frmmain::moveNext()
+{
+    ++cursorPos;
+    Cmdsyt->setEnabled(true);
+    if (cursorPos >= cursorRows.size()) {
+        prompter().warn(QStringLiteral("操作提示"),
+                        QStringLiteral("这已经是最后一条记录了！如果你要在后面继续添加记录，就请在填完姓名和分数后，按一下“添加”吧。"));
+        Cmdxyt->setEnabled(false);
+        cursorPos = int(cursorRows.size()) - 1;
+        prepareNewEntry();
+        return;
+    }
+    showRow(cursorRows[cursorPos]);
+    RecordNumber += 1;
+    Labjldq->setText(QStringLiteral("这是第%1个学生的成绩记录。").arg(RecordNumber));
+}
+
+void Frmmain::moveLast()
+{
+    if (cursorRows.isEmpty()) {
+        cursorPos = -1;
+        prompter().warn(QStringLiteral("操作提示"), QStringLiteral("原始成绩表中还没有学生记录，请先录入成绩！"));
+        return;
+    }
+    cursorPos = int(cursorRows.size()) - 1;
+    RecordNumber = int(cursorRows.size());
+    Labjldq->setText(QStringLiteral("这是第%1个学生的成绩记录。").arg(RecordNumber));
+    Cmdsyt->setEnabled(true);
+    showRow(cursorRows[cursorPos]);
+}
+
+QVariantList Frmmain::courseValues(double *total) const
+{
+    // Scores are single precision: each is stored as the float it becomes,
+    // and the total is summed in floats in course order.
+    QVariantList out;
+    float sum = 0;
+    for (int i = 1; i <= gs().CourseCount; ++i) {
+        const float v = float(val(Text1[i - 1]->text().trimmed()));
+        sum += v;
+        out << storeSingle(v);
+    }
+    if (total)
+        *total = storeSingle(sum);
+    return out;
+}
+
+void Frmmain::addStudent()
+{
+    auto &p = prompter();
+    const QString cls = Combo1->currentText().trimmed();
+    if (cls.isEmpty()) {
+        p.warn(QStringLiteral("操作提示"), QStringLiteral("你还没有输入班级呢！（如：6班）"));
+        return;
+    }
+    const QString typed = Textxh->text().trimmed();
+    if (typed.isEmpty()) {
+        p.warn(QStringLiteral("操作提示"), QStringLiteral("你还没有输入新的学号呢！"));
+        return;
+    }
+    if (!isNumeric(typed)) {
+        p.warn(QStringLiteral("警告"), QStringLiteral("请在学号栏中输入数字！"));
+        return;
+    }
+    const QString name = Textxm->text().trimmed();
+    if (name.isEmpty()) {
+        p.warn(QStringLiteral("操作提示"), QStringLiteral("学生姓名总不能没有吧！"));
+        return;
+    }
+    const QString number = studentNumberText(typed);
+    try {
+        if (!db_)
+            throw noDatabase();
+        if (const qint64 found = findNumber(number)) {
+            p.warn(QStringLiteral("操作提示"), QStringLiteral("此学号已经存在啦！如果是想修改它，请按“修改”吧。"));
+            if (cursorIndexOf(found) < 0)
+                reopenCursor();
+            cursorPos = cursorIndexOf(found);
+            showRow(found);
+            return;
+        }
+        const QStringList have = db_->columnNames(tbl::xscj);
+        double total = 0;
+        const QVariantList scores = courseValues(&total);
+        QStringList cols{quoteName(QStringLiteral("班级")), quoteName(QStringLiteral("学号")),
+                         quoteName(QStringLiteral("姓名"))};
+        QVariantList values{cls, number, name};
+        for (int i = 1; i <= gs().CourseCount; ++i) {
+            if (have.contains(gs().Courses[i]) && !cols.contains(quoteName(gs().Courses[i]))) {
+                cols << quoteName(gs().Courses[i]);
+                values << scores[i - 1];
+            }
+        }
+        if (have.contains(QStringLiteral("总分"))) {
+            cols << quoteName(QStringLiteral("总分"));
+            values << total;
+        }
+        QStringList marks;
+        for (int i = 0; i < values.size(); ++i)
+            marks << QStringLiteral("?");
+        db_->exec(QStringLiteral("insert into xscj(%1) values(%2)").arg(cols.join(u','), marks.join(u',')), values);
+        cursorRows << db_->scalar(QStringLiteral("select last_insert_rowid()"))->toLongLong();
+    } catch (const DbError &e) {
+        reportDbError(e);
+        return;
+    }
+    GridClicked = false;
+    refreshGrid();
+    TDBGrid1->moveLast();
+    Textxh->setText(numberText(val(number) + 1));
+    Textxm->clear();
+    for (int i = 0; i < gs().CourseCount; ++i)
+        Text1[i]->clear();
+    Textxm->setFocus();
+    GridClicked = false;
+    p.beep();
+}
+
+void Frmmain::modifyStudent()
+{
+    auto &p = prompter();
+    const QString typed = Textxh->text().trimmed();
+    if (typed.isEmpty()) {
+        p.warn(QStringLiteral("警告"),
+               QStringLiteral("学号为空，如何修改！？当然，确实想要修改这个学生的成绩，就请把表下面的“锁定上表”的勾去掉，然后直接在表中修改。或为它编个没有重复的学号，再行修改。"));
+        return;
+    }
+    const QString number = studentNumberText(typed);
+    const QString name = Textxm->text().trimmed();
+    const QString cls = Combo1->currentText().trimmed();
+    if (!p.ask(QStringLiteral("操作询问"), QStringLiteral("您即将要修改的是：原始成绩表中，学号为") + number +
+                                               QStringLiteral("，姓名为") + name + QStringLiteral("，的") + cls +
+                                               QStringLiteral("班学生记录！")))
+        return;
+    qint64 found = 0;
+    try {
+        if (!db_)
+            throw noDatabase();
+        found = findNumber(number);
+        if (!found) {
+            p.warn(QStringLiteral("警告"),
+                   QStringLiteral("根本就没这个学号对应的人，如何修改！？当然，确实想要录入这个学生的成绩，就请你按“录入”键吧。 或者把表下面的“锁定上表”的勾去掉，然后直接在表中改。"));
+            return;
+        }
+        const QStringList have = db_->columnNames(tbl::xscj);
+        double total = 0;
+        const QVariantList scores = courseValues(&total);
+        QStringList sets{quoteName(QStringLiteral("学号")) + QStringLiteral("=?"),
+                         quoteName(QStringLiteral("姓名")) + QStringLiteral("=?"),
+                         quoteName(QStringLiteral("班级")) + QStringLiteral("=?")};
+        QVariantList values{number, name, cls};
+        QStringList done;
+        for (int i = 1; i <= gs().CourseCount; ++i) {
+            const QString &c = gs().Courses[i];
+            if (have.contains(c) && !done.contains(c)) {
+                done << c;
+                sets << quoteName(c) + QStringLiteral("=?");
+                values << scores[i - 1];
+            }
+        }
+        if (have.contains(QStringLiteral("总分"))) {
+            sets << quoteName(QStringLiteral("总分")) + QStringLiteral("=?");
+            values << total;
+        }
+        values << found;
+        db_->exec(QStringLiteral("update xscj set %1 where rowid=?").arg(sets.join(u',')), values);
+    } catch (const DbError &e) {
+        reportDbError(e);
+        return;
+    }
+    // On to the row after the modified one.
+    if (cursorIndexOf(found) < 0)
+        reopenCursor();
+    cursorPos = qMin(cursorIndexOf(found) + 1, int(cursorRows.size()));
+    GridClicked = false;
+    if (cursorPos >= cursorRows.size()) {
+        Textxh->clear();
+        Textxm->clear();
+        refreshGrid();
+        Textxm->setFocus();
+        TDBGrid1->moveLast();
+    } else {
+        refreshGrid();
+        Textxh->clear();
+        Textxm->clear();
+        try {
+            QueryResult r = db_->query(QStringLiteral("select * from xscj where rowid=?"), {cursorRows[cursorPos]});
+            if (!r.rows.isEmpty()) {
+                const auto &row = r.rows[0];
+                auto value = [&](const QString &col) {
+                    const int i = r.columnIndex(col);
+                    return i < 0 ? QVariant() : row[i];
+                };
+                const QString next = cellText(value(QStringLiteral("学号")));
+                if (!next.isEmpty()) {
+                    Textxh->setText(next);
+                    Textxm->setText(cellText(value(QStringLiteral("姓名"))));
+                    Combo1->setEditText(cellText(value(QStringLiteral("班级"))));
+                    for (int i = 1; i <= gs().CourseCount; ++i) {
+                        const QVariant v = value(gs().Courses[i]);
+                        Text1[i - 1]->setText(v.isNull() || valueOf(v) == 0 ? QString() : cellText(v));
+                    }
+                    TDBGrid1->setCurrentRow(gridRowOfNumber(next));
+                }
+            }
+        } catch (const DbError &) {
+        }
+        Textxm->setFocus();
+    }
+    GridClicked = false;
+}
+
+void Frmmain::deleteStudent()
+{
+    auto &p = prompter();
+    const QString number = Textxh->text().trimmed();
+    if (number.isEmpty()) {
+        p.warn(QStringLiteral("警告"),
+               QStringLiteral("根本就没这个学号对应的人，如何删除！？当然，确实想要删除这个学生的成绩，就请把表下面的“锁定上表”的勾去掉，然后直接在表中删(先按行最左边的小方块，选中整行，再按键盘上的Delete键)。"));
+        return;
+    }
+    const QString name = Textxm->text().trimmed();
+    const QString cls = Combo1->currentText().trimmed();
+    const QString who = QStringLiteral("学号为") + number + QStringLiteral("，姓名为") + name + QStringLiteral("，的") + cls;
+    if (!p.ask(QStringLiteral("操作询问"), QStringLiteral("您即将要删除的是：原始成绩表中，") + who + QStringLiteral("班学生记录！")))
+        return;
+    int deleted = 0;
+    try {
+        if (!db_)
+            throw noDatabase();
+        deleted = db_->exec(QStringLiteral("delete from xscj where rtrim(%1)=? and rtrim(%2)=?")
+                                .arg(quoteName(QStringLiteral("学号")), quoteName(QStringLiteral("姓名"))),
+                            {number, name});
+    } catch (const DbError &e) {
+        reportDbError(e);
+        return;
+    }
+    if (deleted == 0) {
+        p.warn(QStringLiteral("操作提示"), QStringLiteral("成绩表中没有学号为%1，姓名为%2的学生，没有删除任何记录。").arg(number, name));
+        return;
+    }
+    p.warn(QStringLiteral("操作提示"), who + QStringLiteral("班学生已成功删除其记录！"));
+    GridClicked = false;
+    refreshGrid();
+    allRowsOnRefresh_ = true;  // the grid shows all of xscj from its next refresh on
+    reopenCursor();
+    RecordNumber = qMax(0, RecordNumber - 1);
+    cursorPos = qBound(-1, RecordNumber - 1, int(cursorRows.size()) - 1);
+    moveNext();
+    Textxm->setFocus();
+    GridClicked = false;
+}
+
+// ------------------------------------------------------------------ analysis and maintenance
+
+void Frmmain::analyse()
+{
+    if (!prompter().ask(QStringLiteral("操作询问，后续的功能需要正确的“学号”与“班级”!"),
+                        QStringLiteral("请你确定一下“学号”与“班级”都是正确的吗？如果不能，就按“否”，返回再查看或修改，如果“学号”中包含班级信息可使用“刷新班级”功能来修改，真的很爽！")))
+        return;
+    gs().clearClassPresent();
+    showAllRows();
+    try {
+        if (!db_)
+            throw noDatabase();
+        BusyScope busy(Framezt);
+        for (qint64 c : prepareForAnalysis(*db_, gs().courseList()))
+            gs().markClass(double(c));
+    } catch (const DbError &e) {
+        reportDbError(e);
+        return;
+    }
+    if (!handOver(int(Win::Analysis)))
+        refreshGrid();
+}
+
+void Frmmain::refreshTotalsCommand()
+{
+    std::optional<DbError> failed;
+    {
+        BusyScope busy(Framezt);
+        showAllRows();
+        try {
+            if (!db_)
+                throw noDatabase();
+            refreshTotals(*db_, gs().courseList());
+        } catch (const DbError &e) {
+            failed = e;
+        }
+    }
+    if (failed)
+        reportDbError(*failed);
+    else
+        prompter().warn(QStringLiteral("操作提示"), QStringLiteral("学生成绩表的“总分”项已成功刷新！"));
+    showAllRows();
+}
+
+void Frmmain::refreshClassesCommand()
+{
+    auto &p = prompter();
+    const int width = p.ask(QStringLiteral("操作询问"),
+                            QStringLiteral("学号中的班级特征是两位数字吗？也就是说，是不是有10个以上的班级。如果是，就按“是”，要是只有1-9个班，就按“否”吧！"))
+                          ? 2
+                          : 1;
+    const auto answer = p.input(QStringLiteral("从学号来刷新班级"),
+                                QStringLiteral("请输入你需要从学号的左起第几位数开始为班级特征："), QStringLiteral("2"));
+    const qint64 start = answer ? roundHalfEven(val(answer->trimmed())) : 0;
+    // A position before the first character would give every student class 0.
+    if (start < 1) {
+        p.notice(QStringLiteral("操作提示"), QStringLiteral("无效的输入，请填入数字后按确定！"));
+        return;
+    }
+    ClassRefresh result;
+    std::optional<DbError> failed;
+    {
+        BusyScope busy(Framezt);
+        try {
+            if (!db_)
+                throw noDatabase();
+            result = refreshClasses(*db_, width, int(qMin<qint64>(start, 1 << 20)));
+        } catch (const DbError &e) {
+            failed = e;
+        }
+        if (result.stoppedAtNullNumber)
+            p.notice(QStringLiteral("操作提示"), QStringLiteral("表中有的“学号”可能为空，无法确定班级！"));
+        refreshGrid();
+    }
+    if (failed)
+        reportDbError(*failed);
+}
+
+void Frmmain::clearGradesCommand()
+{
+    const QString question = QStringList{QStringLiteral("你确实要将原始数据表中的成绩分数全部清空吗？"),
+                                         QStringLiteral("如果是，就按“是”，这时成绩分数全部清空，并删除所有派生的分析表，只留下学号、姓名、班级和已有的设置表。"),
+                                         QStringLiteral("一般常用于重新录入所有成绩，数据一旦清除，便不能恢复，请谨慎使用或提前做好备份或使用自动备份来复原。"),
+                                         QStringLiteral("如果想再考虑一下，就按“否”吧！")}
+                                 .join(u'\n');
+    if (!prompter().ask(QStringLiteral("操作询问"), question))
+        return;
+    reopenCursor();
+    std::optional<DbError> failed;
+    {
+        BusyScope busy(Framezt);
+        TDBGrid1->release();
+        try {
+            if (!db_)
+                throw noDatabase();
+            clearGrades(*db_, gs().courseList());
+        } catch (const DbError &e) {
+            failed = e;
+        }
+    }
+    if (failed)
+        reportDbError(*failed);
+    else
+        prompter().warn(QStringLiteral("操作提示：清空工作完成!"),
+                        QStringLiteral("清空工作完成!只留下了原始表中的学号、姓名、班级和已有的设置表。"));
+    showAllRows();
+}
+
+void Frmmain::clearAnalysisTablesCommand()
+{
+    const QString question = QStringList{QStringLiteral("你确实要将所有生成的分析表删除，只保留原始成绩表和设置表吗？"),
+                                         QStringLiteral("如果按“是”，这时会删除所有派生的分析表和考场分布表，只留下原始成绩和已有的设置表。"),
+                                         QStringLiteral("一般常用于重新分析成绩，数据一旦清除，便要在功能页中重新生成，请谨慎使用。"),
+                                         QStringLiteral("如果想再考虑一下，就按“否”吧！")}
+                                 .join(u'\n');
+    if (!prompter().ask(QStringLiteral("操作询问"), question))
+        return;
+    TDBGrid1->release();
+    try {
+        if (!db_)
+            throw noDatabase();
+        dropDerivedTables(*db_, gs().courseList());
+    } catch (const DbError &e) {
+        reportDbError(e);
+        return;
+    }
+    prompter().warn(QStringLiteral("操作提示：清除工作完成!"), QStringLiteral("清除工作完成!只留下了原始成绩表和已有的设置表。"));
+}
+
+// ------------------------------------------------------------------ highlight labels
+
+void Frmmain::showHighlight(int index)
+{
+    for (int i = 0; i < 24; ++i)
+        if (i != index)
+            Labelcmdbj[i]->hide();
+    if (index < 0)
+        return;
+    QLabel *label = Labelcmdbj[index];
+    QPushButton *b = highlightButtons_[index];
+    label->adjustSize();
+    const QPoint at = b->mapTo(centralWidget(), QPoint(0, 0));
+    label->move(qMax(0, at.x() - label->width() - 2), at.y() + (b->height() - label->height()) / 2);
+    label->raise();
+    label->show();
+}
+
+bool Frmmain::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Enter) {
+        for (int i = 0; i < 24; ++i) {
+            if (watched == highlightButtons_[i]) {
+                showHighlight(i);
+                return false;
+            }
+        }
+        if (watched == Imagexj) {
+            Imagexj->hide();
+            Imagexj2->show();
+            return false;
+        }
+    }
+    if (type == QEvent::MouseButtonPress && watched == Imagexj2) {
+        openHelp(QStringLiteral("cjlr.htm"));
+        return true;
+    }
+    if ((type == QEvent::MouseMove || type == QEvent::Enter) &&
+        (watched == centralWidget() || watched == Frame1 || watched == Frame2 || watched == Frame3 ||
+         watched == Frame4)) {
+        showHighlight(-1);
+        if (watched == Frame2 && Imagexj2->isVisible()) {
+            Imagexj2->hide();
+            Imagexj->show();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 }  // namespace qv
+

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QVariantList>
 #include <memory>
 
 class QAction;
@@ -46,7 +47,10 @@ public:
     BusyBanner *Framezt;
 
     // Window state.
+    // The where/order tail of the grid's statement after "select * from xscj "
+    // set by the last 查 看, with the values of its "?" in ViewParams.
     QString ViewClause;
+    QVariantList ViewParams;
     int RecordNumber = 0;
     bool GridClicked = false;
     bool ConfirmExit = false;
@@ -67,7 +71,35 @@ public:
     // 课程设置
     void openCourseSettings();
     // Shows the next window and closes this one without the exit question.
-    void handOver(int next);
+    // When the next window cannot be made, tells the user and stays (false).
+    bool handOver(int next);
+
+    // 查 看: the grid shows the chosen order, optionally one class.
+    void browse();
+    // Shows Combokc (filled with the courses) for 课程降序, hides it otherwise.
+    void updateCourseBox();
+    // 第一条, 上一条, 下一条, 最后一条 on the grade cursor.
+    void moveFirst();
+    void movePrevious();
+    void moveNext();
+    void moveLast();
+    // 添加, 修改, 删除
+    void addStudent();
+    void modifyStudent();
+    void deleteStudent();
+    // 成绩分析: prepares xscj and hands over to the analysis window.
+    void analyse();
+    // 刷新总分, 刷新班级, 清空成绩, 清除所有分析对比表
+    void refreshTotalsCommand();
+    void refreshClassesCommand();
+    void clearGradesCommand();
+    void clearAnalysisTablesCommand();
+    // Loads the grid's row into the entry fields after a click in the grid.
+    void gridRowChanged(int row);
+    // The grid shows all of xscj in table order, refreshed.
+    void showAllRows();
+    // The button whose highlight label has this index.
+    QPushButton *highlightButton(int index) const { return highlightButtons_[index]; }
 
     // 导出为EXCEL文件 and 打印 / 预览 of the current view (frmmain_output.cpp).
     void exportToExcel();
@@ -80,12 +112,30 @@ public:
 
 protected:
     void closeEvent(class QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
     void buildMenus();
     void load();
+    void connectEntry();
+    void emptyEntry();
+    // The entry fields of a new student after the last row.
+    void prepareNewEntry();
+    // Refreshes the grid (switching to all rows first after a delete).
+    bool refreshGrid();
+    // Row of the grid's view whose 学号 is `number`; its last row when none.
+    int gridRowOfNumber(const QString &number);
+    // Index of a rowid in the grade cursor, -1 when it is not there.
+    int cursorIndexOf(qint64 rowid) const;
+    // First row of xscj in table order with this student number, or 0.
+    qint64 findNumber(const QString &number);
+    // The values of the course boxes (empty gives 0) and their total.
+    QVariantList courseValues(double *total) const;
+    void showHighlight(int index);
     std::unique_ptr<Database> db_;
+    QPushButton *highlightButtons_[24] = {};
+    bool allRowsOnRefresh_ = false;
 };
 
 }  // namespace qv

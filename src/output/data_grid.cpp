@@ -91,7 +91,7 @@ bool SqlTableModel::refresh()
             }
         }
         total_ = int(db->scalar(QStringLiteral("select count(*) from (%1)").arg(sql_), params_)->toLongLong());
-        readPage(rows_, rowids_);
+        readPage(rows_, rowids_, PageSize);
     } catch (const DbError &e) {
         ok = false;
         lastError_ = e.number();
@@ -104,12 +104,12 @@ bool SqlTableModel::refresh()
     return ok;
 }
 
-void SqlTableModel::readPage(QVector<QVector<QVariant>> &rows, QVector<qint64> &ids)
+void SqlTableModel::readPage(QVector<QVector<QVariant>> &rows, QVector<qint64> &ids, int count)
 {
     Database *db = connection();
     Statement s = db->prepare(pageSql());
     QVariantList p = params_;
-    p << PageSize << int(rows_.size());
+    p << count << int(rows_.size());
     s.bindAll(p);
     const int n = s.columnCount();
     const int first = hasRowid_ ? 1 : 0;
@@ -125,8 +125,12 @@ void SqlTableModel::readPage(QVector<QVector<QVariant>> &rows, QVector<qint64> &
 
 void SqlTableModel::ensureFetched(int row)
 {
-    while (row >= rows_.size() && canFetchMore())
-        fetchMore();
+    if (row < rows_.size() || !canFetchMore())
+        return;
+    // All the missing rows in one read (whole pages): a far row, such as the
+    // last one, costs one query instead of one per page.
+    const int missing = qMin(row + 1, total_) - int(rows_.size());
+    fetchRows((missing + PageSize - 1) / PageSize * PageSize);
 }
 
 QVariant SqlTableModel::rawValue(int row, int column) const
@@ -247,11 +251,16 @@ void SqlTableModel::fetchMore(const QModelIndex &parent)
 {
     if (parent.isValid())
         return;
+    fetchRows(PageSize);
+}
+
+void SqlTableModel::fetchRows(int count)
+{
     const int before = int(rows_.size());
     QVector<QVector<QVariant>> rows;
     QVector<qint64> ids;
     try {
-        readPage(rows, ids);
+        readPage(rows, ids, count);
     } catch (const DbError &) {
         rows.clear();
     }

@@ -69,7 +69,8 @@ public:
 private:
     Database *connection();
     QString pageSql() const;
-    void readPage(QVector<QVector<QVariant>> &rows, QVector<qint64> &ids);
+    void readPage(QVector<QVector<QVariant>> &rows, QVector<qint64> &ids, int count);
+    void fetchRows(int count);
 
     QString path_, password_;
     std::unique_ptr<Database> db_;

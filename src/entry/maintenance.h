@@ -1,0 +1,56 @@
+// Maintenance of the student grade table xscj: totals, classes taken from the
+// student numbers, clearing the scores, and removing the derived tables.
+// Every function runs its rows in one transaction: a failure part-way leaves
+// xscj as it was before.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace qv {
+
+class Database;
+
+// The courses of the list that are columns of xscj, in course order.
+QStringList gradeCourseColumns(Database &db, const QStringList &courses);
+
+// 刷新总分: every Null course score becomes 0 and 总分 the sum of the course
+// scores in single precision. Returns the number of rows.
+int refreshTotals(Database &db, const QStringList &courses);
+
+// The preparation of 成绩分析: the same as refreshTotals, and the classes
+// present (the numeric value of 班级, nearest whole number, halves to even,
+// 0 skipped). Values outside 1..30 are returned too; the caller keeps those
+// it can use.
+QVector<qint64> prepareForAnalysis(Database &db, const QStringList &courses);
+
+// The class taken from a student number: the `width` characters from the
+// 1-based position `start` (fewer at the end, none beyond it), read by the
+// numeric-value rule and rounded. `start` must be at least 1.
+qint64 classFromNumber(const QString &number, int width, int start);
+
+struct ClassRefresh {
+    int rowsChanged = 0;
+    // A row with a Null 学号 stopped the run; the rows before it keep their
+    // new class, that row and the rows after it their old one.
+    bool stoppedAtNullNumber = false;
+};
+// 刷新班级: 班级 of every row from its student number (see classFromNumber),
+// stored as decimal text ("05" gives "5").
+ClassRefresh refreshClasses(Database &db, int width, int start);
+
+// The derived tables, in the order they are dropped: 级名次 and the class
+// comparisons, the single-subject rankings of the courses, the class tables
+// 1..30 with their position tables, then the working and exam tables.
+QStringList derivedTables(const QStringList &courses);
+// Drops those of them that exist; a table that cannot be dropped is left.
+// Returns the tables dropped.
+QStringList dropDerivedTables(Database &db, const QStringList &courses);
+
+// 清空成绩: every course score and 总分 become Null (学号, 姓名, 班级 and
+// the settings stay), then the derived tables are dropped. Returns the
+// number of rows cleared.
+int clearGrades(Database &db, const QStringList &courses);
+
+}  // namespace qv
