@@ -161,8 +161,10 @@ std::string s8(const QString &q) { return q.toStdString(); }
 // One stored value, kept as SQLite gave it so it can be written back unchanged.
 struct Cell {
     enum Kind : unsigned char { Null, Int, Real, Text, Blob } kind = Null;
-    qint64 i = 0;
-    double d = 0;
+    union {
+        qint64 i = 0;
+        double d;
+    };
     std::string s;
 
     std::string asText() const
@@ -387,23 +389,50 @@ std::vector<double> rankRows(size_t count, Value value, IsStat isStat)
     return rank;
 }
 
-// Row indices sorted by a value in descending order, blanks last, equal
-// values in table order.
+// Rows sorted by a value in descending order, blanks last, equal values in
+// table order; with the values in that order.
+struct Sorted {
+    std::vector<int> order;
+    std::vector<double> value;
+    int filled = 0;  // rows with a value (they come first)
+};
+
 template <class Value>
-std::vector<int> descendingOrder(int rows, Value value)
+Sorted descendingOrder(int rows, Value value)
 {
-    std::vector<int> order(static_cast<size_t>(rows));
-    for (int i = 0; i < rows; ++i)
-        order[size_t(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const double va = value(a), vb = value(b);
-        if (isBlank(va))
-            return false;
-        if (isBlank(vb))
-            return true;
-        return va > vb;
-    });
-    return order;
+    std::vector<std::pair<double, int>> keys;
+    keys.reserve(size_t(rows));
+    std::vector<int> blanks;
+    for (int r = 0; r < rows; ++r) {
+        const double v = value(r);
+        if (isBlank(v))
+            blanks.push_back(r);
+        else
+            keys.push_back({v, r});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    Sorted out;
+    out.filled = int(keys.size());
+    out.order.reserve(size_t(rows));
+    out.value.reserve(size_t(rows));
+    for (const auto &[v, r] : keys) {
+        out.order.push_back(r);
+        out.value.push_back(v);
+    }
+    for (int r : blanks) {
+        out.order.push_back(r);
+        out.value.push_back(Blank);
+    }
+    return out;
+}
+
+// Hints the processor to fetch the stored cells of a row that will be
+// written soon: rows are written in rank order, far apart in memory.
+inline void prefetchRow(const void *p, size_t bytes)
+{
+    const char *c = static_cast<const char *>(p);
+    for (size_t off = 0; off < bytes; off += 64)
+        __builtin_prefetch(c + off);
 }
 
 // ---------------------------------------------------------------------- data
@@ -425,6 +454,7 @@ struct GradeData {
     std::vector<std::string> classText;  // 班级 as text
     std::vector<char> hasClass;
     std::vector<char> isStat;
+    std::vector<unsigned char> classNumber;  // n when 班级 is exactly the text of n (1..30), else 0
 
     double sc(int row, int c) const { return score[size_t(row) * size_t(nScore) + size_t(c)]; }
     double total(int row) const { return sc(row, nScore - 1); }
@@ -485,6 +515,17 @@ GradeData readGrades(Database &db, const QStringList &courses)
         const Cell &bj = g.cell(r, g.passBj);
         g.hasClass[size_t(r)] = bj.kind != Cell::Null;
         g.classText[size_t(r)] = bj.asText();
+    }
+    g.classNumber.assign(size_t(g.rows), 0);
+    std::unordered_map<std::string, unsigned char> classOfText;
+    for (int n = 1; n <= MaxClasses; ++n)
+        classOfText.emplace(std::to_string(n), static_cast<unsigned char>(n));
+    for (int r = 0; r < g.rows; ++r) {
+        if (!g.hasClass[size_t(r)])
+            continue;
+        const auto it = classOfText.find(g.classText[size_t(r)]);
+        if (it != classOfText.end())
+            g.classNumber[size_t(r)] = it->second;
     }
     return g;
 }
@@ -750,18 +791,23 @@ std::vector<OutRow> bandRows(const GradeData &g, const std::vector<int> &student
         out[i].cls = s8(BandRowClass);
         out[i].v.assign(size_t(g.nScore), Blank);
     }
-    for (const Band &b : plan.bands) {
-        int count = 0;
-        for (int r : students) {
+    // Counted row by row in table order (the order does not change a count).
+    std::vector<int> rows = students;
+    std::sort(rows.begin(), rows.end());
+    std::vector<int> count(plan.bands.size(), 0);
+    for (int r : rows) {
+        for (size_t i = 0; i < plan.bands.size(); ++i) {
+            const Band &b = plan.bands[i];
             const double v = g.sc(r, b.column);
             if (isBlank(v))
                 continue;
             const float f = float(v);
             if (b.lo == b.hi ? f == b.lo : (f >= b.lo && f < b.hi))
-                ++count;
+                ++count[i];
         }
-        out[size_t(b.row)].v[size_t(b.column)] = count;
     }
+    for (size_t i = 0; i < plan.bands.size(); ++i)
+        out[size_t(plan.bands[i].row)].v[size_t(plan.bands[i].column)] = count[i];
     return out;
 }
 
@@ -797,8 +843,14 @@ qint64 writeRankTable(Database &db, const QString &table, const GradeData &g, co
     db.exec(rankTableCreateSql(table, g));
     const int ncol = int(g.columns.size());
     Raw ins(db, QStringLiteral("insert into %1 values(%2)").arg(quoteName(table), placeholders(ncol + 2)));
+    constexpr size_t ahead = 8;
     for (size_t k = 0; k < t.rows.size(); ++k) {
         const int r = t.rows[k];
+        if (k + ahead < t.rows.size()) {
+            const int next = t.rows[k + ahead];
+            prefetchRow(&g.cell(next, 0), sizeof(Cell) * size_t(g.nPass));
+            prefetchRow(&g.score[size_t(next) * size_t(g.nScore)], sizeof(double) * size_t(g.nScore));
+        }
         for (int j = 0; j < ncol; ++j) {
             const int s = g.scoreOfColumn[size_t(j)];
             if (s >= 0)
@@ -833,20 +885,24 @@ qint64 writeRankTable(Database &db, const QString &table, const GradeData &g, co
     return qint64(t.rows.size() + t.extra.size());
 }
 
-qint64 writeSingleSubject(Database &db, const QString &course, int c, const GradeData &g,
-                          const std::vector<int> &order, const std::vector<double> &rank)
+qint64 writeSingleSubject(Database &db, const QString &course, const GradeData &g, const Sorted &sorted,
+                          const std::vector<double> &rank)
 {
     const QString table = singleSubjectTableName(course);
     db.exec(QStringLiteral("create table %1(\"学号\" text(20),\"姓名\" text(10),\"班级\" text(12),%2 single,"
                            "\"级名次\" single)")
                 .arg(quoteName(table), quoteName(course)));
     Raw ins(db, QStringLiteral("insert into %1 values(?,?,?,?,?)").arg(quoteName(table)));
+    const std::vector<int> &order = sorted.order;
+    constexpr size_t ahead = 8;
     for (size_t k = 0; k < order.size(); ++k) {
         const int r = order[k];
+        if (k + ahead < order.size())
+            prefetchRow(&g.cell(order[k + ahead], 0), sizeof(Cell) * size_t(g.nPass));
         ins.cell(1, g.cell(r, g.passXh));
         ins.cell(2, g.cell(r, g.passXm));
         ins.cell(3, g.cell(r, g.passBj));
-        ins.real(4, g.sc(r, c));
+        ins.real(4, sorted.value[k]);
         ins.real(5, rank[k]);
         ins.step();
     }
@@ -909,26 +965,34 @@ PrepareResult prepareAnalysis(Database &db)
             courses << m.name;
         checkGradeTable(db, courses, nullptr);
         Database::Transaction t(db);
-        for (const QString &c : courses)
-            out.blanksFilled += db.exec(QStringLiteral("update xscj set %1=0 where %1 is null").arg(quoteName(c)));
-
-        QStringList select = {QStringLiteral("rowid"), QStringLiteral("\"总分\"")};
-        for (const QString &c : courses)
+        // One pass: a row with a blank score or a total that is not the sum
+        // of its scores is rewritten; the others are left as they are.
+        QStringList select = {QStringLiteral("rowid"), quoteName(QStringLiteral("总分"))};
+        QStringList assign;
+        for (const QString &c : courses) {
             select << quoteName(c);
+            assign << QStringLiteral("%1=ifnull(%1,0)").arg(quoteName(c));
+        }
+        assign << quoteName(QStringLiteral("总分")) + QStringLiteral("=?");
         Raw s(db, QStringLiteral("select %1 from xscj order by rowid").arg(select.join(QLatin1Char(','))));
-        Raw upd(db, QStringLiteral("update xscj set \"总分\"=? where rowid=?"));
+        Raw upd(db, QStringLiteral("update xscj set %1 where rowid=?").arg(assign.join(QLatin1Char(','))));
+        const int C = int(courses.size());
         while (s.next()) {
             ++out.students;
             float sum = 0.0f;
-            for (int i = 0; i < courses.size(); ++i) {
+            int blanks = 0;
+            for (int i = 0; i < C; ++i) {
                 const double v = readScore(s.get(), i + 2);
-                if (!isBlank(v))
+                if (isBlank(v))
+                    ++blanks;
+                else
                     sum += float(v);
             }
             const double total = storeSingle(sum);
             const int type = sqlite3_column_type(s.get(), 1);
             const bool same = (type == SQLITE_INTEGER || type == SQLITE_FLOAT) && sqlite3_column_double(s.get(), 1) == total;
-            if (!same) {
+            if (blanks > 0 || !same) {
+                out.blanksFilled += blanks;
                 upd.real(1, total);
                 upd.integer(2, sqlite3_column_int64(s.get(), 0));
                 upd.step();
@@ -982,9 +1046,10 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
 
         // ---- grade rank table: rows by total, grade rank
         RankTableRows grade;
-        grade.rows = descendingOrder(g.rows, [&](int r) { return g.total(r); });
+        const Sorted byTotal = descendingOrder(g.rows, [&](int r) { return g.total(r); });
+        grade.rows = byTotal.order;
         grade.gradeRank = rankRows(
-            grade.rows.size(), [&](size_t k) { return g.total(grade.rows[k]); },
+            grade.rows.size(), [&](size_t k) { return byTotal.value[k]; },
             [&](size_t k) { return g.isStat[size_t(grade.rows[k])] != 0; });
         grade.classRank.assign(grade.rows.size(), Blank);
 
@@ -993,26 +1058,24 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
         ScopeValues gradeValues;
         gradeValues.maximum.assign(size_t(g.nScore), 0.0);
         gradeValues.minimum.assign(size_t(g.nScore), 0.0);
-        std::vector<std::vector<int>> courseOrder(static_cast<size_t>(C));
+        std::vector<Sorted> courseOrder(static_cast<size_t>(C));
         std::vector<std::vector<double>> courseRank(static_cast<size_t>(C));
-        auto keepValues = [&](int c, const std::vector<int> &order) {
-            int filled = 0;
-            while (filled < int(order.size()) && !isBlank(g.sc(order[size_t(filled)], c)))
-                ++filled;
+        auto keepValues = [&](int c, const Sorted &sorted) {
+            const int filled = sorted.filled;
             if (filled > 0) {
-                gradeValues.maximum[size_t(c)] = g.sc(order.front(), c);
-                gradeValues.minimum[size_t(c)] = g.sc(order[size_t(filled - 1)], c);
-                effective[size_t(c)] = g.sc(order[size_t(effectiveIndex(N, filled))], c);
+                gradeValues.maximum[size_t(c)] = sorted.value.front();
+                gradeValues.minimum[size_t(c)] = sorted.value[size_t(filled - 1)];
+                effective[size_t(c)] = sorted.value[size_t(effectiveIndex(N, filled))];
             }
         };
         for (int c = 0; c < C; ++c) {
             courseOrder[size_t(c)] = descendingOrder(g.rows, [&](int r) { return g.sc(r, c); });
-            const auto &order = courseOrder[size_t(c)];
+            const Sorted &sorted = courseOrder[size_t(c)];
             courseRank[size_t(c)] = rankRows(
-                order.size(), [&](size_t k) { return g.sc(order[k], c); }, [](size_t) { return false; });
-            keepValues(c, order);
+                sorted.order.size(), [&](size_t k) { return sorted.value[k]; }, [](size_t) { return false; });
+            keepValues(c, sorted);
         }
-        keepValues(C, grade.rows);
+        keepValues(C, byTotal);
         for (int c = 0; c <= C; ++c)
             result.grade.push_back({c < C ? courses[c] : QStringLiteral("总分"), gradeValues.maximum[size_t(c)],
                                     gradeValues.minimum[size_t(c)], effective[size_t(c)]});
@@ -1035,24 +1098,24 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
             RankTableRows t;
             std::vector<int> students;
         };
+        // Positions in 级名次 of each class's rows, in 级名次 order.
+        std::array<std::vector<size_t>, MaxClasses + 1> members;
+        for (size_t k = 0; k < grade.rows.size(); ++k)
+            if (const int n = g.classNumber[size_t(grade.rows[k])])
+                members[size_t(n)].push_back(k);
         std::vector<ClassTable> classes;
         for (int n = 1; n <= MaxClasses; ++n) {
             if (!options.classPresent[size_t(n)])
                 continue;
-            const std::string name = std::to_string(n);
             ClassTable ct;
             ct.number = n;
-            std::vector<size_t> positions;
-            for (size_t k = 0; k < grade.rows.size(); ++k) {
+            for (size_t k : members[size_t(n)]) {
                 const int r = grade.rows[k];
-                if (g.hasClass[size_t(r)] && g.classText[size_t(r)] == name) {
-                    positions.push_back(k);
-                    ct.t.rows.push_back(r);
-                    ct.t.gradeRank.push_back(grade.gradeRank[k]);
-                    ct.t.classRank.push_back(grade.classRank[k]);
-                    if (!g.isStat[size_t(r)])
-                        ct.students.push_back(r);
-                }
+                ct.t.rows.push_back(r);
+                ct.t.gradeRank.push_back(grade.gradeRank[k]);
+                ct.t.classRank.push_back(grade.classRank[k]);
+                if (!g.isStat[size_t(r)])
+                    ct.students.push_back(r);
             }
             const std::vector<double> rank = rankRows(
                 ct.t.rows.size(), [&](size_t k) { return g.total(ct.t.rows[k]); },
@@ -1096,8 +1159,7 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
         result.rowsWritten += writeRankTable(db, GradeRankTable, g, grade);
         result.tables << GradeRankTable;
         for (int c = 0; c < C; ++c) {
-            result.rowsWritten +=
-                writeSingleSubject(db, courses[c], c, g, courseOrder[size_t(c)], courseRank[size_t(c)]);
+            result.rowsWritten += writeSingleSubject(db, courses[c], g, courseOrder[size_t(c)], courseRank[size_t(c)]);
             result.tables << singleSubjectTableName(courses[c]);
         }
         for (const ClassTable &ct : classes) {
