@@ -1178,7 +1178,7 @@ bool Frmmain::eventFilter(QObject *watched, QEvent *event)
         (watched == centralWidget() || watched == Frame1 || watched == Frame2 || watched == Frame3 ||
          watched == Frame4)) {
         showHighlight(-1);
-        if (watched == Frame2 && Imagexj2->isVisible()) {
+        if (watched == Frame2 && !Imagexj2->isHidden()) {
             Imagexj2->hide();
             Imagexj->show();
         }

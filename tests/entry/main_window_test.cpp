@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -169,11 +170,42 @@ TEST_F(MainWindow, AClickInTheGridLoadsTheRowAndProgramMovesDoNot)
     w.browse();
     w.TDBGrid1->setCurrentRow(1);  // a move of the program
     EXPECT_TRUE(w.Textxh->text().isEmpty());
-    w.GridClicked = true;  // what a click does before the row changes
-    w.TDBGrid1->setCurrentRow(2);
+    w.show();
+    QTableView *view = w.TDBGrid1->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(w.TDBGrid1->model()->index(2, 1)).center());
+    EXPECT_EQ(w.TDBGrid1->currentRow(), 2);
     EXPECT_EQ(entry(w), (QStringList{"1002", "李四", "2", "70", ""}));
     EXPECT_EQ(w.Labeljl->text(), QStringLiteral("共3行，第3行"));
     EXPECT_FALSE(w.GridClicked);
+}
+
+TEST_F(MainWindow, ALongTableReachesItsRealLastRow)
+{
+    {
+        Database::Transaction t(*db);
+        for (int i = 1; i <= 1300; ++i)
+            Fixture::addStudent(*db, QString::number(i), QStringLiteral("学生%1").arg(i), "1", {i % 100, 1});
+        t.commit();
+    }
+    Frmmain w;
+    SqlTableModel *m = w.TDBGrid1->model();
+    EXPECT_LT(m->rowCount(), 1300);  // read page by page
+    w.Optionjx->setChecked(true);
+    w.Optionxh->setChecked(true);
+    w.browse();
+    w.TDBGrid1->moveLast();
+    EXPECT_EQ(w.TDBGrid1->currentRow(), 1299);
+    EXPECT_EQ(m->rowCount(), 1300);
+    EXPECT_EQ(m->rawValue(1299, QStringLiteral("学号")).toString(), QStringLiteral("999"));  // text order
+    EXPECT_EQ(m->rawValue(1298, QStringLiteral("学号")).toString(), QStringLiteral("998"));
+    EXPECT_FALSE(m->canFetchMore());
+    // 修改 finds its next student far down the view.
+    w.moveLast();
+    w.movePrevious();
+    p.yes();
+    w.modifyStudent();
+    EXPECT_EQ(w.Textxh->text(), QStringLiteral("1300"));
+    EXPECT_EQ(m->rawValue(w.TDBGrid1->currentRow(), QStringLiteral("学号")).toString(), QStringLiteral("1300"));
 }
 
 TEST_F(MainWindow, NavigationStepsThroughTheTableInTableOrder)
@@ -434,6 +466,14 @@ TEST_F(MainWindow, EachButtonShowsItsHighlightLabel)
     QApplication::sendEvent(w.Frame3, &move);
     for (QLabel *l : w.Labelcmdbj)
         EXPECT_TRUE(l->isHidden());
+    // The hint picture turns clickable under the mouse and back over its frame.
+    QApplication::sendEvent(w.Imagexj, &enter);
+    EXPECT_TRUE(w.Imagexj->isHidden());
+    EXPECT_FALSE(w.Imagexj2->isHidden());
+    EXPECT_EQ(w.Imagexj2->toolTip(), QStringLiteral("点击我，学习如何使用这个功能吧！"));
+    QApplication::sendEvent(w.Frame2, &move);
+    EXPECT_FALSE(w.Imagexj->isHidden());
+    EXPECT_TRUE(w.Imagexj2->isHidden());
 }
 
 TEST_F(MainWindow, EnterMovesTheFocusOn)
