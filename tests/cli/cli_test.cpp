@@ -1,0 +1,130 @@
+// qorvane-cli as a user runs it: demo, analyze and export on real files.
+#include "output/sheet_reader.h"
+#include "state/database.h"
+#include "state/schema.h"
+#include "support/fixtures.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QString out, err;
+};
+
+// The program sits at the top of the build folder, the tests one below.
+QString cliPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../qorvane-cli"); }
+
+CliRun cli(const QStringList &args)
+{
+    QProcess p;
+    p.start(cliPath(), args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo(cliPath()).isExecutable())
+            GTEST_SKIP() << "qorvane-cli is not built";
+    }
+    test::Fixture fx;
+};
+
+}  // namespace
+
+TEST_F(Cli, DemoThenAnalyzeBuildsTheTables)
+{
+    const QString file = fx.file("demo.mdb");
+    CliRun r = cli({"demo", file, "--students", "120", "--classes", "4", "--courses", "3", "--seed", "5"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    {
+        auto db = Database::open(file);
+        EXPECT_EQ(db->rowCount("xscj"), 120);
+        EXPECT_EQ(db->columnNames("xscj"), (QStringList{"学号", "姓名", "班级", "语文", "数学", "英语", "总分"}));
+        EXPECT_EQ(db->scalar("select \"总分\" from kcinfo where \"课程\"='语文'")->toDouble(), 120);
+        EXPECT_EQ(db->rowCount("fsdinfo"), 4 * 6);
+        EXPECT_EQ(db->scalar("select count(distinct \"班级\") from xscj")->toInt(), 4);
+    }
+    // An existing file is never overwritten.
+    EXPECT_NE(cli({"demo", file, "--students", "10"}).code, 0);
+
+    r = cli({"analyze", file, "--effective", "10", "--all-rows"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("级名次")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("用时"));
+    auto db = Database::open(file);
+    for (const QString t : {"级名次", "1", "2", "3", "4", "语文单科成绩排名", "英语单科成绩排名"})
+        EXPECT_TRUE(db->tableExists(t)) << t.toStdString();
+    EXPECT_EQ(db->scalar("select count(*) from xscj where \"语文\" is null")->toInt(), 0);
+    EXPECT_EQ(db->scalar("select \"班级\" from \"级名次\" where \"姓名\"='有效分'")->toString(), "第10名");
+    EXPECT_EQ(db->scalar("select count(*) from \"级名次\" where \"学号\"='******' and \"班级\"='人数'")->toInt(), 6);
+
+    r = cli({"analyze", file, "--rows", "科满分,吻合率", "--no-bands"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(db->query("select \"姓名\" from \"级名次\" where \"学号\"='******' order by rowid").rows.size(), 4);
+}
+
+TEST_F(Cli, ClearMessagesForFilesItCannotUse)
+{
+    const QString plain = fx.file("plain.mdb");
+    Database::create(plain)->exec("create table x(a text)");
+    const QString secret = fx.file("secret.mdb");
+    {
+        auto db = Database::create(secret, "geheim");
+        db->exec(kcinfoCreateSql());
+        db->exec("insert into kcinfo values('语文',100,60,80,30)");
+        db->exec(xscjCreateSql({"语文"}));
+    }
+    const struct {
+        QStringList args;
+        int code;
+        const char *words;
+    } cases[] = {
+        {{"analyze", fx.file("none.mdb")}, 2, "找不到文件"},
+        {{"analyze", plain}, 4, "不是成绩数据库"},
+        {{"analyze", secret}, 3, "--password"},
+        {{"analyze", secret, "--password", "wrong"}, 3, "密码不对"},
+        {{"analyze", plain, "--rows", "平均分"}, 1, "平均分"},
+        {{"frobnicate"}, 1, "不认识的命令"},
+    };
+    for (const auto &c : cases) {
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.words))) << r.err.toStdString();
+    }
+    const CliRun ok = cli({"analyze", secret, "--password", "geheim"});
+    EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
+    const CliRun help = cli({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains("用法")) << help.out.toStdString();
+}
+
+TEST_F(Cli, ExportWritesOneSheetPerTable)
+{
+    const QString file = fx.file("demo.mdb");
+    ASSERT_EQ(cli({"demo", file, "--students", "30", "--classes", "2", "--courses", "2"}).code, 0);
+    ASSERT_EQ(cli({"analyze", file}).code, 0);
+    for (const QString out : {fx.file("a.xls"), fx.file("a.xlsx")}) {
+        const CliRun r = cli({"export", file, out, "级名次", "2"});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(SheetReader::sheetNames(out), (QStringList{"级名次", "2"}));
+        const Sheet grade = SheetReader::read(out, 0);
+        auto db = Database::open(file);
+        EXPECT_EQ(grade.columns, db->columnNames("级名次"));
+        EXPECT_EQ(grade.rows.size(), db->rowCount("级名次"));
+        EXPECT_EQ(grade.rows.last()[0].toString(), "******");
+    }
+    const CliRun missing = cli({"export", file, fx.file("b.xlsx"), "级名次", "没有这个表"});
+    EXPECT_NE(missing.code, 0);
+    EXPECT_TRUE(missing.err.contains("没有这个表"));
+    EXPECT_FALSE(QFileInfo::exists(fx.file("b.xlsx")));
+}
