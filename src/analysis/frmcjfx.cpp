@@ -3,6 +3,8 @@
 #include "analysis/analysis_engine.h"
 #include "analysis/one_key_export.h"
 #include "output/data_grid.h"
+#include "output/export.h"
+#include "output/grid_print.h"
 #include "output/prompter.h"
 #include "output/window_behaviours.h"
 #include "state/database.h"
@@ -512,9 +514,10 @@ void Frmcjfx::enableAnalysisCommands(bool on)
     for (const auto &[b, w] : windows)
         b->setEnabled(on && isRegistered(w));
     Command2->setEnabled(isRegistered(Win::ExamPrep));
-    for (QWidget *w : {static_cast<QWidget *>(Commandexcel), static_cast<QWidget *>(Commandyjdc),
-                       static_cast<QWidget *>(Commandprintpreview), static_cast<QWidget *>(Checktcxs)})
+    for (QWidget *w : {static_cast<QWidget *>(Commandyjdc), static_cast<QWidget *>(Checktcxs)})
         w->setEnabled(on);
+    Commandexcel->setEnabled(on);
+    Commandprintpreview->setEnabled(on);
 }
 
 // ------------------------------------------------------------------ 生成统计表
@@ -948,11 +951,40 @@ void Frmcjfx::emphasiseBandLinks(bool on)
 void Frmcjfx::exportAll()
 {
     if (db_)
-        oneKeyExportAnalysis(*db_);
+        oneKeyExportAnalysis(*db_, Framezt);
 }
 
-void Frmcjfx::exportView() {}
+void Frmcjfx::exportView()
+{
+    if (ViewSource.empty()) {
+        prompter().notice(Tip, QStringLiteral("请先按“查看统计”或“查看单科成绩排名”，选好要导出的表！"));
+        return;
+    }
+    // The table of the view with its filter: students and, without a limit,
+    // the statistic rows that go with them.
+    QString tail = QStringLiteral("order by rowid");
+    if (!ViewSource.filter.isEmpty())
+        tail = QStringLiteral("where ") + ViewSource.filter + QLatin1Char(' ') + tail;
+    ExportTexts texts;
+    texts.success = QStringLiteral("成绩分析表，已经成功导出为一个EXCEL文件！它的路径是：");
+    texts.missingTitle = Tip;
+    texts.missingText = NoClassTable;
+    exportToExcel(db_.get(), ExportSource::table(ViewSource.table, tail, ViewSource.params), texts,
+                  QStringLiteral("sheet1"), Framezt);
+}
 
-void Frmcjfx::printView() {}
+void Frmcjfx::printView()
+{
+    // The student grid as it is: the view's caption is the table word.
+    const QString word = TDBGrid1->caption().isEmpty() ? QStringLiteral("学生成绩分析表") : TDBGrid1->caption();
+    GridPrintTexts texts;
+    texts.warning = gridprint::warningW1();
+    texts.question = QStringLiteral("您即将打印的是一个") + word + QStringLiteral("。\n想要给打印的成绩表添上一个标题吗？\n如：") +
+                     gs().SchoolName + gs().GradeName + word;
+    texts.word = word;
+    texts.inputTitle = QStringLiteral("打印成绩分析表的标题");
+    texts.productMark = false;
+    printGrid(TDBGrid1, texts);
+}
 
 }  // namespace qv

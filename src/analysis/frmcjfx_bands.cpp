@@ -4,6 +4,8 @@
 #include "analysis/frmcjfx.h"
 
 #include "output/data_grid.h"
+#include "output/export.h"
+#include "output/grid_print.h"
 #include "output/prompter.h"
 #include "state/database.h"
 #include "state/numbers.h"
@@ -262,8 +264,17 @@ void Frmcjfx::bandReset()
     BandGridClicked = false;
 }
 
-void Frmcjfx::bandExport() {}
+void Frmcjfx::bandExport()
+{
+    // What the band grid shows, course filter included.
+    exportToExcel(db_.get(), ExportSource::fromGrid(TDBGrid2), exporttexts::mainWindow(), QStringLiteral("sheet1"), Framezt);
+    BandGridClicked = false;
+}
 
-void Frmcjfx::bandPrint() {}
+void Frmcjfx::bandPrint()
+{
+    printGrid(TDBGrid2, gridprint::bandSettings());
+    BandGridClicked = false;
+}
 
 }  // namespace qv

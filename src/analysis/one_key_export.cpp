@@ -3,10 +3,11 @@
 #include "analysis/analysis_engine.h"
 #include "state/global_state.h"
 #include "output/excel_workbook.h"
+#include "output/export.h"
 #include "output/prompter.h"
+#include "output/window_behaviours.h"
 #include "state/database.h"
 
-#include <QFileInfo>
 
 namespace qv {
 
@@ -51,25 +52,12 @@ QString stopQuestionText(const OneKeySheet &sheet)
            QStringLiteral("强烈建议你停止批量导出！按“是”去停止，按“否”将继续导下一张表。");
 }
 
-std::optional<QString> askNewWorkbookPath()
-{
-    const std::optional<QString> path =
-        prompter().saveFile(QStringLiteral("导出为一个EXCEL文件,请为它命个名吧。"),
-                            QStringLiteral("所有文件(all files)|*.*|EXCEL文件(*.xls)|*.xls"), 2, QStringLiteral(".xls"));
-    if (!path || path->trimmed().isEmpty())
-        return std::nullopt;
-    if (QFileInfo::exists(*path)) {
-        prompter().warn(QStringLiteral("操作提示"), QStringLiteral("你新建的文件已经存在，请更换一个新的！"));
-        return std::nullopt;
-    }
-    return path;
-}
-
 OneKeyOutcome exportSheets(Database &db, const QString &path, const QList<OneKeySheet> &sheets,
-                           const MissingTableQuestion &onMissing)
+                           const MissingTableQuestion &onMissing, BusyBanner *banner)
 {
     OneKeyOutcome out;
-    Workbook book;
+    // The questions come first, so that the long work runs in one go.
+    QList<OneKeySheet> chosen;
     for (const OneKeySheet &s : sheets) {
         if (onMissing) {
             bool exists = false;
@@ -85,19 +73,16 @@ OneKeyOutcome exportSheets(Database &db, const QString &path, const QList<OneKey
                 continue;
             }
         }
+        chosen << s;
+    }
+    if (chosen.isEmpty())
+        return out;
+    BusyScope busy(banner);
+    Workbook book;
+    for (const OneKeySheet &s : chosen) {
         try {
-            Statement q = db.prepare(QStringLiteral("select * from %1 order by rowid").arg(quoteName(s.table)));
-            QStringList columns;
-            for (int i = 0; i < q.columnCount(); ++i)
-                columns << q.columnName(i);
-            Sheet &sheet = book.addSheet(s.sheet, columns);
-            while (q.next()) {
-                QVector<QVariant> row(columns.size());
-                for (int i = 0; i < columns.size(); ++i)
-                    row[i] = q.value(i);
-                sheet.rows.push_back(std::move(row));
-            }
-            out.sheetsWritten << sheet.name;
+            Sheet read = readSheet(&db, ExportSource::table(s.table), s.sheet);
+            book.addSheet(read.name, read.columns).rows = std::move(read.rows);
         } catch (const DbError &e) {
             out.errorNumber = e.number();
             out.errorText = e.description();
@@ -108,10 +93,11 @@ OneKeyOutcome exportSheets(Database &db, const QString &path, const QList<OneKey
     try {
         book.save(path);
         out.count = book.sheetCount();
+        for (const Sheet &sheet : book.sheets())
+            out.sheetsWritten << sheet.name;
     } catch (const ExcelError &e) {
         out.errorNumber = 0;
         out.errorText = e.text();
-        out.sheetsWritten.clear();
     }
     return out;
 }
@@ -144,12 +130,12 @@ void tellCount(const OneKeyOutcome &out, const QString &what, const QString &pat
 }
 }  // namespace
 
-void oneKeyExportAnalysis(Database &db)
+void oneKeyExportAnalysis(Database &db, BusyBanner *banner)
 {
-    const std::optional<QString> path = askNewWorkbookPath();
+    const std::optional<QString> path = askExportPath();
     if (!path)
         return;
-    const OneKeyOutcome out = exportSheets(db, *path, analysisSheets(gs().ClassPresent));
+    const OneKeyOutcome out = exportSheets(db, *path, analysisSheets(gs().ClassPresent), {}, banner);
     // The success text only when every table went into the file.
     if (!out.failed()) {
         prompter().notice(QStringLiteral("导出成功"),
@@ -162,9 +148,9 @@ void oneKeyExportAnalysis(Database &db)
                                               "2、是否班级录入错误，如果是，可使用主界面中的“刷新班级”功能自动纠正！"));
 }
 
-void oneKeyExportAllAnalysis(Database &db)
+void oneKeyExportAllAnalysis(Database &db, BusyBanner *banner)
 {
-    const std::optional<QString> path = askNewWorkbookPath();
+    const std::optional<QString> path = askExportPath();
     if (!path)
         return;
     auto &g = gs();
@@ -188,16 +174,16 @@ void oneKeyExportAllAnalysis(Database &db)
     } catch (const DbError &) {
     }
     sheets += analysisSheets(g.ClassPresent).mid(1);
-    const OneKeyOutcome out = exportSheets(db, *path, sheets, askStop);
+    const OneKeyOutcome out = exportSheets(db, *path, sheets, askStop, banner);
     tellCount(out, QStringLiteral("全年级和各班成绩分析表"), *path);
 }
 
-void oneKeyExportAllComparison(Database &db)
+void oneKeyExportAllComparison(Database &db, BusyBanner *banner)
 {
-    const std::optional<QString> path = askNewWorkbookPath();
+    const std::optional<QString> path = askExportPath();
     if (!path)
         return;
-    const OneKeyOutcome out = exportSheets(db, *path, comparisonSheets(), askStop);
+    const OneKeyOutcome out = exportSheets(db, *path, comparisonSheets(), askStop, banner);
     tellCount(out, QStringLiteral("各班成绩分析对比和名次段分布对比表"), *path);
 }
 

@@ -10,23 +10,23 @@ namespace qv {
 namespace {
 // The window's connection, or a fresh one when it has none.
 template <typename Command>
-void withDatabase(Database *db, Command command)
+void withDatabase(Database *db, BusyBanner *banner, Command command)
 {
     if (db) {
-        command(*db);
+        command(*db, banner);
         return;
     }
     try {
         std::unique_ptr<Database> own = openCurrent();
-        command(*own);
+        command(*own, banner);
     } catch (const DbError &e) {
         prompter().warn(QStringLiteral("操作提示"), e.text());
     }
 }
 }  // namespace
 
-void Frmmain::exportAllAnalysis() { withDatabase(database(), oneKeyExportAllAnalysis); }
+void Frmmain::exportAllAnalysis() { withDatabase(database(), Framezt, oneKeyExportAllAnalysis); }
 
-void Frmmain::exportAllComparison() { withDatabase(database(), oneKeyExportAllComparison); }
+void Frmmain::exportAllComparison() { withDatabase(database(), Framezt, oneKeyExportAllComparison); }
 
 }  // namespace qv

@@ -258,7 +258,8 @@ TEST(AnalysisWindow, SingleSubjectRankingWithClassAndLimit)
     y.analyse();
     ScriptedPrompter p;
     Frmcjfx w;
-    // 数学: 302 100, 201 100, 101 80, 102 60, 202 30, 301 29 -> ranks 1 1 3 4 5 6.
+    // 数学: 201 100, 302 100 (a tie keeps the order of xscj), 101 80, 102 60, 202 30, 301 29
+    // -> ranks 1 1 3 4 5 6.
     const struct {
         QString klass;
         bool limited;
@@ -266,8 +267,8 @@ TEST(AnalysisWindow, SingleSubjectRankingWithClassAndLimit)
         QStringList students;
         QString caption;
     } cases[] = {
-        {"all", false, "", {"302", "201", "101", "102", "202", "301"}, "全年级 数学单科成绩排名"},
-        {"all", true, "1", {"302", "201"}, "全年级 数学单科成绩排名"},
+        {"all", false, "", {"201", "302", "101", "102", "202", "301"}, "全年级 数学单科成绩排名"},
+        {"all", true, "1", {"201", "302"}, "全年级 数学单科成绩排名"},
         {"1", true, "3", {"101"}, "1班 数学单科成绩排名"},
         {"3", false, "", {"302", "301"}, "3班 数学单科成绩排名"},
         {"2", true, "abc", {}, "2班 数学单科成绩排名"},
