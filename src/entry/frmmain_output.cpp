@@ -1,10 +1,21 @@
 // Export and print of the main window's current view.
 #include "entry/frmmain.h"
 
+#include "output/data_grid.h"
+#include "output/export.h"
+#include "output/grid_print.h"
+#include "state/schema.h"
+
 namespace qv {
 
-void Frmmain::exportToExcel() {}
+// The table as the last 查 看 filters and orders it (all of xscj in table
+// order before the first one), whatever a search has put in the grid since.
+void Frmmain::exportToExcel()
+{
+    qv::exportToExcel(database(), ExportSource::table(tbl::xscj, ViewClause, ViewParams), exporttexts::mainWindow(),
+                      QStringLiteral("sheet1"), Framezt);
+}
 
-void Frmmain::printPreview() {}
+void Frmmain::printPreview() { printGrid(TDBGrid1, gridprint::mainWindow()); }
 
 }  // namespace qv
