@@ -1,6 +1,8 @@
 #include "settings/frmcjkc.h"
 
 #include "output/data_grid.h"
+#include "output/export.h"
+#include "output/grid_print.h"
 #include "output/prompter.h"
 #include "output/window_behaviours.h"
 #include "settings/course_settings.h"
@@ -99,9 +101,6 @@ Frmcjkc::Frmcjkc(QWidget *parent) : QWidget(parent)
     Commandprintpreview = named(new QPushButton(QStringLiteral("打印/预览"), this), "Commandprintpreview");
     Commandjsq = named(new QPushButton(QStringLiteral("计算器"), this), "Commandjsq");
     Commandhelp = named(new QPushButton(QStringLiteral("帮助"), this), "Commandhelp");
-    // Export and print come with the output functions.
-    Commandexcel->setEnabled(false);
-    Commandprintpreview->setEnabled(false);
 
     auto *form = new QGridLayout(Frame1);
     form->addWidget(Label3, 0, 0);
@@ -145,6 +144,10 @@ Frmcjkc::Frmcjkc(QWidget *parent) : QWidget(parent)
     connect(Command4, &QPushButton::clicked, this, &Frmcjkc::deleteCourse);
     connect(Command2, &QPushButton::clicked, this, &Frmcjkc::finish);
     connect(Cmdcancel, &QPushButton::clicked, this, &Frmcjkc::cancel);
+    connect(Commandexcel, &QPushButton::clicked, this, [this] {
+        exportToExcel(db_.get(), ExportSource::table(tbl::kcinfo), exporttexts::courseSettings());
+    });
+    connect(Commandprintpreview, &QPushButton::clicked, this, [this] { printGrid(TDBGrid1, gridprint::courseSettings()); });
     connect(Commandjsq, &QPushButton::clicked, this, [] { startCalculator(); });
     connect(Commandhelp, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("index.htm")); });
     connect(Text1[0], &QLineEdit::editingFinished, this, &Frmcjkc::recomputeMarks);
