@@ -309,7 +309,7 @@ QVector<CourseMark> readMarks(Database &db)
     if (!db.tableExists(tbl::kcinfo))
         throw DbError(dberr::TableMissing, QStringLiteral("数据库中没有课程设置表“kcinfo”，请先进行“课程设置”。"));
     QVector<CourseMark> out;
-    Raw s(db, QStringLiteral("select \"课程\",\"总分\",\"及格分\",\"优秀分\",\"极低分\" from kcinfo order by rowid"));
+    Raw s(db, QStringLiteral("select `课程`,`总分`,`及格分`,`优秀分`,`极低分` from kcinfo order by rowid"));
     while (s.next()) {
         CourseMark m;
         const Cell name = readCell(s.get(), 0);
@@ -739,7 +739,7 @@ BandPlan planBands(Database &db, const QStringList &courses)
     };
     std::vector<Setting> settings;
     {
-        Raw s(db, QStringLiteral("select \"区间\",\"课程\",\"最小 >=\",\"最大 <\" from fsdinfo order by rowid"));
+        Raw s(db, QStringLiteral("select `区间`,`课程`,`最小 >=`,`最大 <` from fsdinfo order by rowid"));
         while (s.next()) {
             Setting st;
             st.number = u(readCell(s.get(), 0).asText());
@@ -889,8 +889,8 @@ qint64 writeSingleSubject(Database &db, const QString &course, const GradeData &
                           const std::vector<double> &rank)
 {
     const QString table = singleSubjectTableName(course);
-    db.exec(QStringLiteral("create table %1(\"学号\" text(20),\"姓名\" text(10),\"班级\" text(12),%2 single,"
-                           "\"级名次\" single)")
+    db.exec(QStringLiteral("create table %1(`学号` text(20),`姓名` text(10),`班级` text(12),%2 single,"
+                           "`级名次` single)")
                 .arg(quoteName(table), quoteName(course)));
     Raw ins(db, QStringLiteral("insert into %1 values(?,?,?,?,?)").arg(quoteName(table)));
     const std::vector<int> &order = sorted.order;
@@ -944,7 +944,7 @@ std::array<bool, MaxClasses + 1> classesPresent(Database &db)
     std::array<bool, MaxClasses + 1> flags{};
     if (!db.tableExists(tbl::xscj) || !db.hasColumn(tbl::xscj, QStringLiteral("班级")))
         return flags;
-    Raw s(db, QStringLiteral("select \"班级\" from xscj"));
+    Raw s(db, QStringLiteral("select `班级` from xscj"));
     while (s.next()) {
         const double v = readScore(s.get(), 0);
         if (isBlank(v) || v == 0)
@@ -974,29 +974,37 @@ PrepareResult prepareAnalysis(Database &db)
             assign << QStringLiteral("%1=ifnull(%1,0)").arg(quoteName(c));
         }
         assign << quoteName(QStringLiteral("总分")) + QStringLiteral("=?");
-        Raw s(db, QStringLiteral("select %1 from xscj order by rowid").arg(select.join(QLatin1Char(','))));
+        // Read first, write after: the rows to change and their new totals.
+        std::vector<std::pair<qint64, double>> changes;
+        {
+            Raw s(db, QStringLiteral("select %1 from xscj order by rowid").arg(select.join(QLatin1Char(','))));
+            const int C = int(courses.size());
+            while (s.next()) {
+                ++out.students;
+                float sum = 0.0f;
+                int blanks = 0;
+                for (int i = 0; i < C; ++i) {
+                    const double v = readScore(s.get(), i + 2);
+                    if (isBlank(v))
+                        ++blanks;
+                    else
+                        sum += float(v);
+                }
+                const double total = storeSingle(sum);
+                const int type = sqlite3_column_type(s.get(), 1);
+                const bool same =
+                    (type == SQLITE_INTEGER || type == SQLITE_FLOAT) && sqlite3_column_double(s.get(), 1) == total;
+                if (blanks > 0 || !same) {
+                    out.blanksFilled += blanks;
+                    changes.push_back({sqlite3_column_int64(s.get(), 0), total});
+                }
+            }
+        }
         Raw upd(db, QStringLiteral("update xscj set %1 where rowid=?").arg(assign.join(QLatin1Char(','))));
-        const int C = int(courses.size());
-        while (s.next()) {
-            ++out.students;
-            float sum = 0.0f;
-            int blanks = 0;
-            for (int i = 0; i < C; ++i) {
-                const double v = readScore(s.get(), i + 2);
-                if (isBlank(v))
-                    ++blanks;
-                else
-                    sum += float(v);
-            }
-            const double total = storeSingle(sum);
-            const int type = sqlite3_column_type(s.get(), 1);
-            const bool same = (type == SQLITE_INTEGER || type == SQLITE_FLOAT) && sqlite3_column_double(s.get(), 1) == total;
-            if (blanks > 0 || !same) {
-                out.blanksFilled += blanks;
-                upd.real(1, total);
-                upd.integer(2, sqlite3_column_int64(s.get(), 0));
-                upd.step();
-            }
+        for (const auto &[rowid, total] : changes) {
+            upd.real(1, total);
+            upd.integer(2, rowid);
+            upd.step();
         }
         t.commit();
         out.classPresent = classesPresent(db);
@@ -1035,8 +1043,16 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
                 throw DbError(dberr::TableExists,
                               QStringLiteral("学生成绩表“xscj”中已有“%1”一栏，与分析表的名次栏同名。").arg(c.name));
         BandPlan plan;
-        if (options.bands)
-            plan = planBands(db, courses);
+        QString bandProblem;
+        if (options.bands) {
+            try {
+                plan = planBands(db, courses);
+            } catch (const DbError &e) {
+                // The bands cannot be read at all: the rest of the run goes on.
+                plan = BandPlan();
+                bandProblem = e.description();
+            }
+        }
 
         const int C = int(courses.size());
         const qint64 N = effectiveNumber(options.effectiveText);
@@ -1143,6 +1159,8 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
                 for (OutRow &o : bandRows(g, ct.students, plan))
                     ct.t.extra.push_back(std::move(o));
             result.bandRows = int(plan.rowNames.size());
+            if (!bandProblem.isEmpty())
+                result.messages << QStringLiteral("分数段分布设置表无法读取，所以没有统计分数段：") + bandProblem;
             if (plan.tableMissing)
                 result.messages << QStringLiteral(
                     "数据库中并不存在“分数段分布设置表”，所以没有统计分数段。你可以在“分数段分布”的“设置”中用“复位自动设置”功能建立它。");

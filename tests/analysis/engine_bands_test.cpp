@@ -86,7 +86,7 @@ TEST(EngineBands, SettingsThatCannotBeCountedAreSkippedAndNamed)
 
 TEST(EngineBands, NoBandRowsWithoutSettingsOrWhenNotWanted)
 {
-    for (int variant = 0; variant < 3; ++variant) {
+    for (int variant = 0; variant < 4; ++variant) {
         Fixture fx;
         auto db = fx.gradeDb("a.mdb", {{"语文"}});
         Fixture::addStudent(*db, "1", "甲", "1", {70}, 70);
@@ -94,9 +94,13 @@ TEST(EngineBands, NoBandRowsWithoutSettingsOrWhenNotWanted)
             db->exec("delete from fsdinfo");
         if (variant == 2)
             db->exec("drop table fsdinfo");
+        if (variant == 3) {  // a settings table that cannot be read
+            db->exec("drop table fsdinfo");
+            db->exec("create table fsdinfo(x text)");
+        }
         const AnalysisResult r = analyse(*db, optionsFor(*db, StatOptions::none(), variant != 1));
         EXPECT_EQ(db->rowCount("级名次"), 1) << variant;
         EXPECT_EQ(db->rowCount("1"), 1) << variant;
-        EXPECT_EQ(r.messages.size(), variant == 2 ? 1 : 0) << variant;
+        EXPECT_EQ(r.messages.size(), variant >= 2 ? 1 : 0) << variant;
     }
 }
