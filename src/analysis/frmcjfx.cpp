@@ -150,6 +150,7 @@ void Frmcjfx::buildUi()
         auto *eff = new QHBoxLayout;
         eff->addWidget(Label3);
         eff->addWidget(Text1);
+        eff->addStretch();
         g->addLayout(eff, 4, 0, 1, 3);
         g->addWidget(Label2, 5, 0, 1, 3);
         auto *bands = new QHBoxLayout;
@@ -254,7 +255,7 @@ void Frmcjfx::buildUi()
         QFont f = b->font();
         f.setBold(true);
         b->setFont(f);
-        b->setStyleSheet(QStringLiteral("QPushButton { color: rgb(0,128,0); }"));
+        b->setStyleSheet(QStringLiteral("QPushButton:enabled { color: rgb(0,128,0); }"));
     }
     Command8 = button(this, "Command8", QStringLiteral("生成成绩通知单"), QStringLiteral("自动或手动批量生成成绩通知单"));
     Command2 = button(this, "Command2", QStringLiteral("准备下一次考试"),
@@ -362,8 +363,9 @@ void Frmcjfx::buildBandFrame()
     // the option frames and commands below.
     auto *grids = new QVBoxLayout;
     grids->addWidget(TDBGrid1, 3);
-    grids->addWidget(Framefsdfb, 3);
+    grids->addWidget(Framefsdfb, 4);
     grids->addWidget(TDBGrid3, 2);
+    Framefsdfb->setMinimumHeight(Framefsdfb->sizeHint().height());
     auto *gridOpts = new QHBoxLayout;
     gridOpts->addWidget(Checktcxs);
     gridOpts->addWidget(Checkps);
@@ -664,7 +666,7 @@ void Frmcjfx::showCombined()
 void Frmcjfx::setCombined(bool on)
 {
     // The statistics grid gives its room to the student grid.
-    TDBGrid3->setVisible(!on);
+    TDBGrid3->setVisible(!on && Framefsdfb->isHidden());
     showStats();
 }
 

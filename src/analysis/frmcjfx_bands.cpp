@@ -47,7 +47,9 @@ void Frmcjfx::showBands(const QString &course)
 
 void Frmcjfx::openBandFrame()
 {
+    // The frame takes the place of the statistics grid while it is open.
     Framefsdfb->show();
+    TDBGrid3->hide();
     emphasiseBandLinks(true);
     bool exists = false;
     try {
@@ -69,6 +71,7 @@ void Frmcjfx::openBandFrame()
 void Frmcjfx::closeBandFrame()
 {
     Framefsdfb->hide();
+    TDBGrid3->setVisible(!Check2bhy->isChecked());
     emphasiseBandLinks(false);
 }
 
