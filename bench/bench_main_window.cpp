@@ -1,3 +1,4 @@
+#include "analysis/analysis_engine.h"
 // Opening and scrolling the main grade window on a grade database of 100,000
 // students, and the maintenance commands on it.
 // Run: QT_QPA_PLATFORM=offscreen ./bench_main_window [students]
@@ -145,7 +146,7 @@ int main(int argc, char **argv)
         auto db = Database::open(path);
         QElapsedTimer t2;
         t2.start();
-        prepareForAnalysis(*db, Courses);
+        prepareAnalysis(*db);
         std::printf("成绩分析 preparation                %8.1f ms\n", ms(t2));
         clearGrades(*db, Courses);
         std::printf("清空成绩                            %8.1f ms\n", ms(t2));

@@ -1,5 +1,7 @@
 #include "entry/frmmain.h"
 
+#include "analysis/analysis_engine.h"
+
 #include "entry/maintenance.h"
 #include "output/data_grid.h"
 #include "output/prompter.h"
@@ -1016,16 +1018,20 @@ void Frmmain::analyse()
         return;
     gs().clearClassPresent();
     showAllRows();
-    try {
-        if (!db_)
-            throw noDatabase();
-        BusyScope busy(Framezt);
-        for (qint64 c : prepareForAnalysis(*db_, gs().courseList()))
-            gs().markClass(double(c));
-    } catch (const DbError &e) {
-        reportDbError(e);
+    if (!db_) {
+        reportDbError(noDatabase());
         return;
     }
+    PrepareResult prepared;
+    {
+        BusyScope busy(Framezt);
+        prepared = prepareAnalysis(*db_);
+    }
+    if (!prepared.ok) {
+        prompter().warn(QStringLiteral("操作提示"), prepared.error);
+        return;
+    }
+    gs().ClassPresent = prepared.classPresent;
     if (!handOver(int(Win::Analysis)))
         refreshGrid();
 }

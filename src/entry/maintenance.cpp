@@ -10,13 +10,13 @@ namespace qv {
 namespace {
 const QString Total = QStringLiteral("总分");
 
-// Null course scores to 0 and the totals in single precision; the classes
-// present are collected when `classes` is given.
-int fillScoresAndTotals(Database &db, const QStringList &courses, QVector<qint64> *classes)
+}  // namespace
+
+int refreshTotals(Database &db, const QStringList &courses)
 {
     const QStringList cols = gradeCourseColumns(db, courses);
     const bool hasTotal = db.hasColumn(tbl::xscj, Total);
-    QStringList select{QStringLiteral("rowid"), quoteName(QStringLiteral("班级"))};
+    QStringList select{QStringLiteral("rowid")};
     QStringList sets;
     for (const QString &c : cols) {
         select << quoteName(c);
@@ -32,15 +32,10 @@ int fillScoresAndTotals(Database &db, const QStringList &courses, QVector<qint64
         Statement read = db.prepare(QStringLiteral("select %1 from xscj order by rowid").arg(select.join(u',')));
         while (read.next()) {
             ids << read.value(0).toLongLong();
-            if (classes) {
-                const double cls = valueOf(read.value(1));
-                if (cls != 0)
-                    *classes << roundHalfEven(cls);
-            }
             QVariantList row;
             float total = 0;
             for (int i = 0; i < cols.size(); ++i) {
-                QVariant v = read.value(2 + i);
+                QVariant v = read.value(1 + i);
                 if (v.isNull())
                     v = 0.0;
                 total += float(valueOf(v));
@@ -62,7 +57,6 @@ int fillScoresAndTotals(Database &db, const QStringList &courses, QVector<qint64
     t.commit();
     return int(ids.size());
 }
-}  // namespace
 
 QStringList gradeCourseColumns(Database &db, const QStringList &courses)
 {
@@ -74,14 +68,6 @@ QStringList gradeCourseColumns(Database &db, const QStringList &courses)
     return out;
 }
 
-int refreshTotals(Database &db, const QStringList &courses) { return fillScoresAndTotals(db, courses, nullptr); }
-
-QVector<qint64> prepareForAnalysis(Database &db, const QStringList &courses)
-{
-    QVector<qint64> classes;
-    fillScoresAndTotals(db, courses, &classes);
-    return classes;
-}
 
 qint64 classFromNumber(const QString &number, int width, int start)
 {

@@ -19,12 +19,6 @@ QStringList gradeCourseColumns(Database &db, const QStringList &courses);
 // scores in single precision. Returns the number of rows.
 int refreshTotals(Database &db, const QStringList &courses);
 
-// The preparation of 成绩分析: the same as refreshTotals, and the classes
-// present (the numeric value of 班级, nearest whole number, halves to even,
-// 0 skipped). Values outside 1..30 are returned too; the caller keeps those
-// it can use.
-QVector<qint64> prepareForAnalysis(Database &db, const QStringList &courses);
-
 // The class taken from a student number: the `width` characters from the
 // 1-based position `start` (fewer at the end, none beyond it), read by the
 // numeric-value rule and rounded. `start` must be at least 1.

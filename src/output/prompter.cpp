@@ -81,6 +81,12 @@ std::optional<QString> fileDialog(bool save, const QString &title, const QString
     if (suffix.startsWith(QLatin1Char('.')))
         suffix.remove(0, 1);
     d.setDefaultSuffix(suffix);
+    // A name typed without extension takes the extension of the chosen filter.
+    QObject::connect(&d, &QFileDialog::filterSelected, &d, [&d, suffix](const QString &chosen) {
+        const int star = chosen.lastIndexOf(QLatin1String("*."));
+        const QString ext = star < 0 ? QString() : chosen.mid(star + 2).section(QLatin1Char(')'), 0, 0).trimmed();
+        d.setDefaultSuffix(ext.isEmpty() || ext == QLatin1String("*") ? suffix : ext);
+    });
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return std::nullopt;
     const QString f = d.selectedFiles().constFirst();

@@ -1,4 +1,5 @@
 // The maintenance of xscj: totals, classes from student numbers, clearing.
+#include "analysis/analysis_engine.h"
 #include "entry/maintenance.h"
 #include "state/database.h"
 #include "state/numbers.h"
@@ -44,13 +45,15 @@ TEST_F(Maintenance, RefreshTotalsTurnsBlanksIntoZeroAndSumsInSinglePrecision)
     EXPECT_EQ(r[2], (QVariantList{0.0, 0.0, 0.0}));
 }
 
-TEST_F(Maintenance, PrepareForAnalysisNamesTheClassesByRoundedValue)
+TEST_F(Maintenance, AnalysisPreparationNamesTheClassesByRoundedValue)
 {
     for (const char *cls : {"3", "3.5", "2.5", "0", "abc", "31"})
         Fixture::addStudent(*db, "1", "甲", cls, {1, QVariant()});
     Fixture::addStudent(*db, "1", "乙", QString(), {1, 2});
-    const QVector<qint64> classes = prepareForAnalysis(*db, courses);
-    EXPECT_EQ(classes, (QVector<qint64>{3, 4, 2, 31}));  // 3.5 -> 4, 2.5 -> 2; 0, letters and Null give none
+    const PrepareResult prepared = prepareAnalysis(*db);
+    ASSERT_TRUE(prepared.ok);
+    for (int n = 1; n <= MaxClasses; ++n)  // 3.5 -> 4, 2.5 -> 2; 0, letters, Null and 31 give none
+        EXPECT_EQ(prepared.classPresent[n], n == 2 || n == 3 || n == 4) << n;
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from xscj where \"数学\" is null"))->toInt(), 0);
     EXPECT_EQ(db->scalar(QStringLiteral("select sum(\"总分\") from xscj"))->toDouble(), 9.0);
 }
@@ -108,7 +111,7 @@ TEST_F(Maintenance, AFailurePartWayLeavesXscjAsItWas)
     const auto before = rows(QStringLiteral("*"));
     failOnUpdateOf(QStringLiteral("20230712"));
     EXPECT_THROW(refreshTotals(*db, courses), DbError);
-    EXPECT_THROW(prepareForAnalysis(*db, courses), DbError);
+    EXPECT_FALSE(prepareAnalysis(*db).ok);
     EXPECT_THROW(refreshClasses(*db, 2, 5), DbError);
     db->exec(QStringLiteral("create table \"级名次\"(a)"));
     EXPECT_THROW(clearGrades(*db, courses), DbError);

@@ -41,7 +41,7 @@ void Fixture::addStudent(Database &db, const QString &xh, const QString &xm, con
     const QStringList cols = db.columnNames(QStringLiteral("xscj"));
     QStringList names;
     for (const QString &c : cols)
-        if (c != QLatin1String("考号"))
+        if (c != QStringLiteral("考号"))
             names << quoteName(c);
     db.exec(QStringLiteral("insert into xscj(%1) values(%2)").arg(names.join(QLatin1Char(',')), marks), v);
 }
