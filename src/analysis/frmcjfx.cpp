@@ -7,6 +7,7 @@
 #include "output/grid_print.h"
 #include "output/prompter.h"
 #include "output/window_behaviours.h"
+#include "output/widgets.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/numbers.h"
@@ -31,21 +32,6 @@
 namespace qv {
 
 namespace {
-template <typename T>
-T *named(T *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &tip = {})
-{
-    auto *b = named(new QPushButton(text, parent), QLatin1String(name));
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    return b;
-}
-
 QCheckBox *check(QWidget *parent, const char *name, const QString &text, bool on, const QString &tip = {})
 {
     auto *c = named(new QCheckBox(text, parent), QLatin1String(name));
@@ -139,7 +125,7 @@ void Frmcjfx::buildUi()
     Check4 = check(Frame1, "Check4", QStringLiteral("班名次"), true, QStringLiteral("学生成绩在全班的名次。"));
     Check3->setEnabled(false);
     Check4->setEnabled(false);
-    Command1 = button(Frame1, "Command1", QStringLiteral("生成统计表"),
+    Command1 = makeButton(Frame1, "Command1", QStringLiteral("生成统计表"),
                       QStringLiteral("选择完要分析的项目后，就可以按下我，便自动生成你需要的分析表。"));
     {
         auto *g = new QGridLayout(Frame1);
@@ -174,7 +160,7 @@ void Frmcjfx::buildUi()
     Textdk = named(new QLineEdit(QStringLiteral("100"), Frame3), QStringLiteral("Textdk"));
     Textdk->setMaximumWidth(50);
     Label6[1] = named(new QLabel(QStringLiteral("名学生"), Frame3), QStringLiteral("Label6(1)"));
-    Command7 = button(Frame3, "Command7", QStringLiteral("查看单科成绩排名"));
+    Command7 = makeButton(Frame3, "Command7", QStringLiteral("查看单科成绩排名"));
     {
         auto *g = new QGridLayout(Frame3);
         g->addWidget(Label4[0], 0, 0);
@@ -195,8 +181,8 @@ void Frmcjfx::buildUi()
     Textbj = named(new QLineEdit(QStringLiteral("100"), Frame2), QStringLiteral("Textbj"));
     Textbj->setMaximumWidth(50);
     Label6[0] = named(new QLabel(QStringLiteral("名学生"), Frame2), QStringLiteral("Label6(0)"));
-    Command4 = button(Frame2, "Command4", QStringLiteral("查看统计"), QStringLiteral("依据上面所选分类查看"));
-    Commandyjdc = button(Frame2, "Commandyjdc", QStringLiteral("一键导出"),
+    Command4 = makeButton(Frame2, "Command4", QStringLiteral("查看统计"), QStringLiteral("依据上面所选分类查看"));
+    Commandyjdc = makeButton(Frame2, "Commandyjdc", QStringLiteral("一键导出"),
                          QStringLiteral("将分析统计的结果按班级一键自动导出到EXCEL文件中"));
     Check2bhy = check(Frame2, "Check2bhy", QStringLiteral("两表合一"), false);
     {
@@ -220,7 +206,7 @@ void Frmcjfx::buildUi()
     (new QHBoxLayout(Frame4))->addWidget(Labeljl);
 
     // Find
-    Commandfind = button(this, "Commandfind", QStringLiteral("查找"));
+    Commandfind = makeButton(this, "Commandfind", QStringLiteral("查找"));
     Framefind = named(new QGroupBox(QStringLiteral("查找内容"), this), QStringLiteral("Framefind"));
     Optionxh = named(new QRadioButton(QStringLiteral("按学号查"), Framefind), QStringLiteral("Optionxh"));
     Optionxm = named(new QRadioButton(QStringLiteral("按姓名查"), Framefind), QStringLiteral("Optionxm"));
@@ -230,8 +216,8 @@ void Frmcjfx::buildUi()
     Textxm = named(new QLineEdit(Framefind), QStringLiteral("Textxm"));
     Textxm->setToolTip(QStringLiteral("在此填入姓名"));
     Textxm->setEnabled(false);
-    Commandcha = button(Framefind, "Commandcha", QStringLiteral("确定"));
-    Commandgb = button(Framefind, "Commandgb", QStringLiteral("关闭"));
+    Commandcha = makeButton(Framefind, "Commandcha", QStringLiteral("确定"));
+    Commandgb = makeButton(Framefind, "Commandgb", QStringLiteral("关闭"));
     {
         auto *g = new QGridLayout(Framefind);
         g->addWidget(Optionxh, 0, 0);
@@ -243,33 +229,33 @@ void Frmcjfx::buildUi()
     }
 
     // Other windows and the common commands.
-    Command5 = button(this, "Command5", QStringLiteral("各班情况对比"), QStringLiteral("自动生成各班情况对比表或图。"));
-    Commandmcd = button(this, "Commandmcd", QStringLiteral("名次段分布对比"),
+    Command5 = makeButton(this, "Command5", QStringLiteral("各班情况对比"), QStringLiteral("自动生成各班情况对比表或图。"));
+    Commandmcd = makeButton(this, "Commandmcd", QStringLiteral("名次段分布对比"),
                         QStringLiteral("对比各班每门课程或总分的名次段人数"));
-    Commandxdxs = button(this, "Commandxdxs", QStringLiteral("学生成绩对比"),
+    Commandxdxs = makeButton(this, "Commandxdxs", QStringLiteral("学生成绩对比"),
                          QStringLiteral("选定几个特定学生，进行成绩对比，图形化的"));
-    Commandcjzs = button(this, "Commandcjzs", QStringLiteral("历次成绩走势"),
+    Commandcjzs = makeButton(this, "Commandcjzs", QStringLiteral("历次成绩走势"),
                          QStringLiteral("自动关联多次考试成绩，生成成绩走势图，极方便评价学生学业发展状况。"));
-    commandwzf = button(this, "commandwzf", QStringLiteral("位置分分析"), QStringLiteral("位置分或位置等次的换算与分析"));
+    commandwzf = makeButton(this, "commandwzf", QStringLiteral("位置分分析"), QStringLiteral("位置分或位置等次的换算与分析"));
     for (QPushButton *b : {Commandcjzs, commandwzf}) {
         QFont f = b->font();
         f.setBold(true);
         b->setFont(f);
         b->setStyleSheet(QStringLiteral("QPushButton:enabled { color: rgb(0,128,0); }"));
     }
-    Command8 = button(this, "Command8", QStringLiteral("生成成绩通知单"), QStringLiteral("自动或手动批量生成成绩通知单"));
-    Command2 = button(this, "Command2", QStringLiteral("准备下一次考试"),
+    Command8 = makeButton(this, "Command8", QStringLiteral("生成成绩通知单"), QStringLiteral("自动或手动批量生成成绩通知单"));
+    Command2 = makeButton(this, "Command2", QStringLiteral("准备下一次考试"),
                       QStringLiteral("自动为准备下一次考试生成各种表或数据。"));
-    Command12 = button(this, "Command12", QStringLiteral("返回前页"), QStringLiteral("回到录入页"));
-    Command11 = button(this, "Command11", QStringLiteral("退出"));
+    Command12 = makeButton(this, "Command12", QStringLiteral("返回前页"), QStringLiteral("回到录入页"));
+    Command11 = makeButton(this, "Command11", QStringLiteral("退出"));
     Command11->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255,192,203); }"));
-    Commandexcel = button(this, "Commandexcel", QStringLiteral("导出为EXCEL文件"),
+    Commandexcel = makeButton(this, "Commandexcel", QStringLiteral("导出为EXCEL文件"),
                           QStringLiteral("将上边你看见的表导出为EXCEL文件，方便你的习惯，并可完成更复杂的数据处理和打印能力。"));
-    Commandprintpreview = button(
+    Commandprintpreview = makeButton(
         this, "Commandprintpreview", QStringLiteral("打印/预览"),
         QStringLiteral("打印或预览上边你看见的表。提供眼见即所得的打印功能，默认为A4纸张，也可用“导出为EXCEL文件”的功能，用EXCEL编辑后再打印。"));
-    Commandhelp = button(this, "Commandhelp", QStringLiteral("帮助"));
-    Commandjsq = button(this, "Commandjsq", QStringLiteral("计算器"));
+    Commandhelp = makeButton(this, "Commandhelp", QStringLiteral("帮助"));
+    Commandjsq = makeButton(this, "Commandjsq", QStringLiteral("计算器"));
 
     Framezt = new BusyBanner(this);
 }
@@ -305,23 +291,23 @@ void Frmcjfx::buildBandFrame()
                                Framefsdfb),
                     QStringLiteral("Label10"));
     Label10->setWordWrap(true);
-    Command3 = button(Framefsdfb, "Command3", QStringLiteral("新加入"), QStringLiteral("向右表中加入新的一条设置"));
-    Command6 = button(Framefsdfb, "Command6", QStringLiteral("修改"), QStringLiteral("修改所选的设置内容"));
-    Command9 = button(Framefsdfb, "Command9", QStringLiteral("删除"), QStringLiteral("删除所选的一条设置"));
-    Commanddelall = button(Framefsdfb, "Commanddelall", QStringLiteral("清空右表设置"),
+    Command3 = makeButton(Framefsdfb, "Command3", QStringLiteral("新加入"), QStringLiteral("向右表中加入新的一条设置"));
+    Command6 = makeButton(Framefsdfb, "Command6", QStringLiteral("修改"), QStringLiteral("修改所选的设置内容"));
+    Command9 = makeButton(Framefsdfb, "Command9", QStringLiteral("删除"), QStringLiteral("删除所选的一条设置"));
+    Commanddelall = makeButton(Framefsdfb, "Commanddelall", QStringLiteral("清空右表设置"),
                            QStringLiteral("将右表中所有设置全部清空，再自行添加自定义的设置项"));
-    Commandreset = button(Framefsdfb, "Commandreset", QStringLiteral("复位自动设置"),
+    Commandreset = makeButton(Framefsdfb, "Commandreset", QStringLiteral("复位自动设置"),
                           QStringLiteral("当你发现设置有错或不知怎样设置，要还原我给你的设置，就按下我吧"));
     TDBGrid2 = named(new DataGrid(Framefsdfb), QStringLiteral("TDBGrid2"));
     Checkjs = check(Framefsdfb, "Checkjs", QStringLiteral("锁定上表"), true, QStringLiteral("锁定上表，避免无意间改动数据。"));
     Check10 = makeStripingBox(Framefsdfb, {TDBGrid2}, QStringLiteral("为上表配上背景色，方便查看"));
     Check10->setObjectName(QStringLiteral("Check10"));
-    Command14 = button(Framefsdfb, "Command14", QStringLiteral("导出为EXCEL文件"),
+    Command14 = makeButton(Framefsdfb, "Command14", QStringLiteral("导出为EXCEL文件"),
                        QStringLiteral("将右表所见到的内容导出成EXCEL文件"));
-    Command13 = button(Framefsdfb, "Command13", QStringLiteral("打印2/预览"),
+    Command13 = makeButton(Framefsdfb, "Command13", QStringLiteral("打印2/预览"),
                        QStringLiteral("打印右边你看见的表。提供基本的打印功能，默认为A4纸张，也可用“导出为EXCEL文件”的功能，用EXCEL编辑后再打印。"));
-    Command15 = button(Framefsdfb, "Command15", QStringLiteral("帮助"));
-    Command10 = button(Framefsdfb, "Command10", QStringLiteral("关 闭"), QStringLiteral("关闭这个窗口"));
+    Command15 = makeButton(Framefsdfb, "Command15", QStringLiteral("帮助"));
+    Command10 = makeButton(Framefsdfb, "Command10", QStringLiteral("关 闭"), QStringLiteral("关闭这个窗口"));
 
     auto *inputs = new QGridLayout;
     inputs->addWidget(Label7[0], 0, 0);

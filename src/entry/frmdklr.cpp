@@ -5,6 +5,7 @@
 #include "output/data_grid.h"
 #include "output/prompter.h"
 #include "output/window_behaviours.h"
+#include "output/widgets.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/numbers.h"
@@ -29,13 +30,6 @@ namespace qv {
 namespace {
 const QString Title = QStringLiteral("操作提示");
 const QString AllClasses = QStringLiteral("All");
-
-template <typename T>
-T *named(T *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 QString shown(const QVariant &v)
 {

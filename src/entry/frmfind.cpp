@@ -4,6 +4,7 @@
 #include "entry/frmmain.h"
 #include "output/data_grid.h"
 #include "output/prompter.h"
+#include "output/widgets.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/schema.h"
@@ -23,13 +24,6 @@ namespace qv {
 
 namespace {
 const QString Title = QStringLiteral("操作提示");
-
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 Frmmain *mainWindow() { return qobject_cast<Frmmain *>(openWindow(Win::Main)); }
 

@@ -6,6 +6,7 @@
 #include "output/data_grid.h"
 #include "output/prompter.h"
 #include "output/window_behaviours.h"
+#include "output/widgets.h"
 #include "state/database.h"
 #include "state/frmks.h"
 #include "state/global_state.h"
@@ -31,23 +32,6 @@
 #include <optional>
 
 namespace qv {
-
-namespace {
-template <typename T>
-T *named(T *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &tip = {})
-{
-    auto *b = named(new QPushButton(text, parent), QLatin1String(name));
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    return b;
-}
-}  // namespace
 
 Frmmain::Frmmain(QWidget *parent) : QMainWindow(parent)
 {
@@ -84,7 +68,7 @@ void Frmmain::buildUi()
     Label3 = named(new QLabel(QStringLiteral("班级"), Frame1), QStringLiteral("Label3"));
     Combobj = named(new QComboBox(Frame1), QStringLiteral("Combobj"));
     Combobj->setEditable(true);
-    Cmdbrowse = button(Frame1, "Cmdbrowse", QStringLiteral("查 看"), QStringLiteral("依据选项浏览。"));
+    Cmdbrowse = makeButton(Frame1, "Cmdbrowse", QStringLiteral("查 看"), QStringLiteral("依据选项浏览。"));
     auto *f1 = new QGridLayout(Frame1);
     f1->addWidget(Optionsx, 0, 0);
     f1->addWidget(Optionxh, 0, 1);
@@ -124,17 +108,17 @@ void Frmmain::buildUi()
     }
     Label7 = named(new QLabel(QStringLiteral("提示"), Frame2), QStringLiteral("Label7"));
     Labjldq = named(new QLabel(Frame2), QStringLiteral("Labjldq"));
-    Cmddyt = button(Frame2, "Cmddyt", QStringLiteral("第一条"), QStringLiteral("移至第1条记录"));
-    Cmdsyt = button(Frame2, "Cmdsyt", QStringLiteral("上一条"), QStringLiteral("上一条"));
-    Cmdxyt = button(Frame2, "Cmdxyt", QStringLiteral("下一条"), QStringLiteral("下一条"));
-    Cmdzhyt = button(Frame2, "Cmdzhyt", QStringLiteral("最后一条"), QStringLiteral("移至最后1条记录"));
-    Cmdlr = button(Frame2, "Cmdlr", QStringLiteral("添加"), QStringLiteral("向成绩表中加一个学生成绩信息。"));
-    Cmdedit = button(Frame2, "Cmdedit", QStringLiteral("修改"), QStringLiteral("在成绩表中修改选定的一个学生成绩信息。"));
-    Cmddel = button(Frame2, "Cmddel", QStringLiteral("删除"), QStringLiteral("在成绩表中删除选定的一个学生成绩信息。"));
-    Cmdfind = button(Frame2, "Cmdfind", QStringLiteral("查找"));
-    Command2 = button(Frame2, "Command2", QStringLiteral("单科成绩录入"),
+    Cmddyt = makeButton(Frame2, "Cmddyt", QStringLiteral("第一条"), QStringLiteral("移至第1条记录"));
+    Cmdsyt = makeButton(Frame2, "Cmdsyt", QStringLiteral("上一条"), QStringLiteral("上一条"));
+    Cmdxyt = makeButton(Frame2, "Cmdxyt", QStringLiteral("下一条"), QStringLiteral("下一条"));
+    Cmdzhyt = makeButton(Frame2, "Cmdzhyt", QStringLiteral("最后一条"), QStringLiteral("移至最后1条记录"));
+    Cmdlr = makeButton(Frame2, "Cmdlr", QStringLiteral("添加"), QStringLiteral("向成绩表中加一个学生成绩信息。"));
+    Cmdedit = makeButton(Frame2, "Cmdedit", QStringLiteral("修改"), QStringLiteral("在成绩表中修改选定的一个学生成绩信息。"));
+    Cmddel = makeButton(Frame2, "Cmddel", QStringLiteral("删除"), QStringLiteral("在成绩表中删除选定的一个学生成绩信息。"));
+    Cmdfind = makeButton(Frame2, "Cmdfind", QStringLiteral("查找"));
+    Command2 = makeButton(Frame2, "Command2", QStringLiteral("单科成绩录入"),
                       QStringLiteral("单科成绩录入，用于快速录入，试一下就知道了。"));
-    Commandhebin = button(Frame2, "Commandhebin", QStringLiteral("成绩合并"),
+    Commandhebin = makeButton(Frame2, "Commandhebin", QStringLiteral("成绩合并"),
                           QStringLiteral("成绩合并。当多人分工录入成绩后，用于将所有成绩数据合并到一起。"));
     Imagexj = named(new QLabel(Frame2), QStringLiteral("Imagexj"));
     Imagexj->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(24, 24));
@@ -155,11 +139,11 @@ void Frmmain::buildUi()
 
     // 刷新修改
     Frame4 = named(new QGroupBox(QStringLiteral("刷新修改"), central), QStringLiteral("Frame4"));
-    Command10 = button(Frame4, "Command10", QStringLiteral("刷新总分"),
+    Command10 = makeButton(Frame4, "Command10", QStringLiteral("刷新总分"),
                        QStringLiteral("当总分不全或部分学科成绩有变动后，使用此功能来刷新总分。"));
-    Command12 = button(Frame4, "Command12", QStringLiteral("刷新班级"),
+    Command12 = makeButton(Frame4, "Command12", QStringLiteral("刷新班级"),
                        QStringLiteral("用我可将“学号”中包含的班级信息提取出来，正确填入“班级”栏。"));
-    Commanddelall = button(Frame4, "Commanddelall", QStringLiteral("清空成绩"),
+    Commanddelall = makeButton(Frame4, "Commanddelall", QStringLiteral("清空成绩"),
                            QStringLiteral("将原始数据表中的成绩分数全部清空，并删除所有派生的分析表，只留下学号、姓名、班级和已有的设置表。"));
     auto *f4 = new QVBoxLayout(Frame4);
     f4->addWidget(Command10);
@@ -168,13 +152,13 @@ void Frmmain::buildUi()
 
     // 设置选项
     Frame3 = named(new QGroupBox(QStringLiteral("设置选项"), central), QStringLiteral("Frame3"));
-    Command13 = button(Frame3, "Command13", QStringLiteral("课程设置"),
+    Command13 = makeButton(Frame3, "Command13", QStringLiteral("课程设置"),
                        QStringLiteral("课程信息这是必须要设置的。并且所有项都要正确，否则程序将不能正常运行。"));
-    Cmdteacher = button(Frame3, "Cmdteacher", QStringLiteral("任课教师设置"),
+    Cmdteacher = makeButton(Frame3, "Cmdteacher", QStringLiteral("任课教师设置"),
                         QStringLiteral("用于设定本年级所有班级的任课教师信息。如果没有设置并不会影响程序的运行，只是“各班成绩对比”中加入任课教师信息功能不能应用。"));
-    Cmdwzf = button(Frame3, "Cmdwzf", QStringLiteral("位置分设置"),
+    Cmdwzf = makeButton(Frame3, "Cmdwzf", QStringLiteral("位置分设置"),
                     QStringLiteral("用于设定位置分或等次的换算信息。如果没有设置并不会影响程序的运行，只是有些关于位置分的功能不能应用。"));
-    Commandxxnj = button(Frame3, "Commandxxnj", QStringLiteral("学校年级设置"),
+    Commandxxnj = makeButton(Frame3, "Commandxxnj", QStringLiteral("学校年级设置"),
                          QStringLiteral("用于设定所属学校和年级的信息。如果没有设置并不会影响程序的运行，只是有些功能不能应用。"));
     auto *f3 = new QVBoxLayout(Frame3);
     for (QPushButton *b : {Command13, Cmdteacher, Cmdwzf, Commandxxnj})
@@ -182,15 +166,15 @@ void Frmmain::buildUi()
 
     // Main commands.
     Frame5 = named(new QGroupBox(central), QStringLiteral("Frame5"));
-    Commandcjfx = button(Frame5, "Commandcjfx", QStringLiteral("成绩分析"), QStringLiteral("对成绩表中的成绩进行详细的分析。"));
-    Command5 = button(Frame5, "Command5", QStringLiteral("准备下次考试"),
+    Commandcjfx = makeButton(Frame5, "Commandcjfx", QStringLiteral("成绩分析"), QStringLiteral("对成绩表中的成绩进行详细的分析。"));
+    Command5 = makeButton(Frame5, "Command5", QStringLiteral("准备下次考试"),
                       QStringLiteral("准备下一次考试将用到的考场、考号信息等一切用于大、中型考试的必备的内容。"));
-    Commandexcel = button(Frame5, "Commandexcel", QStringLiteral("导出为EXCEL文件"),
+    Commandexcel = makeButton(Frame5, "Commandexcel", QStringLiteral("导出为EXCEL文件"),
                           QStringLiteral("将左边你看见的表导出为EXCEL文件，方便你的习惯，并可完成更复杂的数据处理和打印能力。"));
-    Commandprintpreview = button(Frame5, "Commandprintpreview", QStringLiteral("打印 / 预览"),
+    Commandprintpreview = makeButton(Frame5, "Commandprintpreview", QStringLiteral("打印 / 预览"),
                                  QStringLiteral("打印左边你看见的表。提供基本的打印功能，默认为A4纸张，也可用“导出为EXCEL文件”的功能，用EXCEL编辑后再打印。"));
-    Command4 = button(Frame5, "Command4", QStringLiteral("回 开始页"), QStringLiteral("回开始页"));
-    Command9 = button(Frame5, "Command9", QStringLiteral("退   出"), QStringLiteral("退出程序"));
+    Command4 = makeButton(Frame5, "Command4", QStringLiteral("回 开始页"), QStringLiteral("回开始页"));
+    Command9 = makeButton(Frame5, "Command9", QStringLiteral("退   出"), QStringLiteral("退出程序"));
     auto *f5 = new QVBoxLayout(Frame5);
     for (QPushButton *b : {Commandcjfx, Command5, Commandexcel, Commandprintpreview, Command4, Command9})
         f5->addWidget(b);

@@ -7,6 +7,7 @@
 #include "output/window_behaviours.h"
 #include "state/database.h"
 #include "state/global_state.h"
+#include "state/open_database.h"
 
 #include <QFileInfo>
 
@@ -23,31 +24,6 @@ bool sameFile(const QString &a, const QString &b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-// Opens the source, asking for its password while the file wants one. The
-// password is the source's own: the current database's password in the
-// global state is left alone. nullptr when the user gave up or the file
-// cannot be read (the reason was shown).
-std::unique_ptr<Database> openSource(const QString &path)
-{
-    QString password;
-    bool asked = false;
-    for (;;) {
-        try {
-            return Database::open(path, password);
-        } catch (const DbError &e) {
-            if (e.number() != dberr::WrongPassword) {
-                prompter().warn(Title, e.text());
-                return nullptr;
-            }
-            if (asked)
-                prompter().warn(Title, QStringLiteral("密码错误！"));
-        }
-        password = prompter().password();
-        asked = true;
-        if (password.isEmpty())
-            return nullptr;
-    }
-}
 }  // namespace
 
 void Frmmain::mergeGrades()
@@ -68,7 +44,9 @@ void Frmmain::mergeGrades()
     Database *current = database();
     if (!current)
         return;
-    std::unique_ptr<Database> source = openSource(*path);
+    // The source's password stays here: it never replaces the current database's.
+    QString sourcePassword;
+    std::unique_ptr<Database> source = openWithPasswordPrompt(*path, sourcePassword);
     if (!source)
         return;
 

@@ -5,6 +5,7 @@
 #include "output/grid_print.h"
 #include "output/prompter.h"
 #include "output/window_behaviours.h"
+#include "output/widgets.h"
 #include "settings/course_settings.h"
 #include "state/database.h"
 #include "state/global_state.h"
@@ -37,12 +38,6 @@ const QStringList PresetCourses = {
     QStringLiteral("实验"), QStringLiteral("计算机"), QStringLiteral("思品"), QStringLiteral("体育"),
     QStringLiteral("音乐"), QStringLiteral("美术")};
 
-template <typename T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 }  // namespace
 
 Frmcjkc::Frmcjkc(QWidget *parent) : QWidget(parent)

@@ -45,13 +45,12 @@ int countFolderFiles(const QString &folder)
     return int(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size());
 }
 
-std::unique_ptr<Database> openWithPasswordPrompt(const QString &path)
+std::unique_ptr<Database> openWithPasswordPrompt(const QString &path, QString &password)
 {
-    gs().DatabasePassword.clear();
     bool asked = false;
     for (;;) {
         try {
-            return Database::open(path, gs().DatabasePassword);
+            return Database::open(path, password);
         } catch (const DbError &e) {
             if (e.number() != dberr::WrongPassword) {
                 prompter().warn(Title, e.text());
@@ -60,9 +59,9 @@ std::unique_ptr<Database> openWithPasswordPrompt(const QString &path)
             if (asked)
                 prompter().warn(Title, QStringLiteral("密码错误！"));
         }
-        gs().DatabasePassword = prompter().password();
+        password = prompter().password();
         asked = true;
-        if (gs().DatabasePassword.isEmpty())
+        if (password.isEmpty())
             return nullptr;
     }
 }
@@ -110,7 +109,8 @@ bool openExistingGradeDatabase(const QString &path, BusyBanner *banner)
     }
     gs().DatabasePath = path;
     gs().OpenMode = openmode::Existing;
-    auto db = openWithPasswordPrompt(path);
+    gs().DatabasePassword.clear();
+    auto db = openWithPasswordPrompt(path, gs().DatabasePassword);
     if (!db)
         return false;
     const QString hint = QStringLiteral("请确定此数据库确实是由本程序生成的！否则请使用“新建：从ACCESS文件导入”功能来导入转换数据。");

@@ -18,9 +18,11 @@ QString backupFileName(const QString &databaseFileName, const QDateTime &when);
 // Number of files directly in a folder (0 when it does not exist).
 int countFolderFiles(const QString &folder);
 
-// Opens DatabasePath, asking for the password while it is wrong. Returns
-// nullptr when the user gave up (or another failure was already reported).
-std::unique_ptr<Database> openWithPasswordPrompt(const QString &path);
+// Opens a database file, first with `password` (normally empty), then asking
+// for the password while it is wrong ("密码错误！" after each wrong one).
+// `password` ends as the password that worked, or empty when the user gave
+// up. Returns nullptr when the user gave up or another failure was reported.
+std::unique_ptr<Database> openWithPasswordPrompt(const QString &path, QString &password);
 
 // Runs the whole 打开原有数据 command after the file was chosen; true when
 // the main window should now take over.

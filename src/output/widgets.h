@@ -1,0 +1,25 @@
+// Small helpers for building windows: controls carry their name as
+// objectName, so tests and the code speak of them alike.
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+
+namespace qv {
+
+template <typename T>
+T *named(T *w, const QString &name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+inline QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text, const QString &tip = {})
+{
+    auto *b = named(new QPushButton(text, parent), name);
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    return b;
+}
+
+}  // namespace qv
