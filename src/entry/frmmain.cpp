@@ -477,6 +477,26 @@ DbError noDatabase()
 }
 }  // namespace
 
+bool Frmmain::runDataWork(const std::function<void(Database &)> &work)
+{
+    std::optional<DbError> failed;
+    {
+        BusyScope busy(Framezt);
+        try {
+            if (!db_)
+                throw noDatabase();
+            work(*db_);
+        } catch (const DbError &e) {
+            failed = e;
+        }
+    }
+    if (failed) {
+        reportDbError(*failed);
+        return false;
+    }
+    return true;
+}
+
 void Frmmain::connectEntry()
 {
     // The highlight label of each button.
@@ -1022,21 +1042,8 @@ void Frmmain::analyse()
 
 void Frmmain::refreshTotalsCommand()
 {
-    std::optional<DbError> failed;
-    {
-        BusyScope busy(Framezt);
-        showAllRows();
-        try {
-            if (!db_)
-                throw noDatabase();
-            refreshTotals(*db_, gs().courseList());
-        } catch (const DbError &e) {
-            failed = e;
-        }
-    }
-    if (failed)
-        reportDbError(*failed);
-    else
+    showAllRows();
+    if (runDataWork([](Database &db) { refreshTotals(db, gs().courseList()); }))
         prompter().warn(QStringLiteral("操作提示"), QStringLiteral("学生成绩表的“总分”项已成功刷新！"));
     showAllRows();
 }
@@ -1057,22 +1064,11 @@ void Frmmain::refreshClassesCommand()
         return;
     }
     ClassRefresh result;
-    std::optional<DbError> failed;
-    {
-        BusyScope busy(Framezt);
-        try {
-            if (!db_)
-                throw noDatabase();
-            result = refreshClasses(*db_, width, int(qMin<qint64>(start, 1 << 20)));
-        } catch (const DbError &e) {
-            failed = e;
-        }
-        if (result.stoppedAtNullNumber)
-            p.notice(QStringLiteral("操作提示"), QStringLiteral("表中有的“学号”可能为空，无法确定班级！"));
-        refreshGrid();
-    }
-    if (failed)
-        reportDbError(*failed);
+    const bool done =
+        runDataWork([&](Database &db) { result = refreshClasses(db, width, int(qMin<qint64>(start, 1 << 20))); });
+    if (done && result.stoppedAtNullNumber)
+        p.notice(QStringLiteral("操作提示"), QStringLiteral("表中有的“学号”可能为空，无法确定班级！"));
+    refreshGrid();
 }
 
 void Frmmain::clearGradesCommand()
@@ -1085,21 +1081,8 @@ void Frmmain::clearGradesCommand()
     if (!prompter().ask(QStringLiteral("操作询问"), question))
         return;
     reopenCursor();
-    std::optional<DbError> failed;
-    {
-        BusyScope busy(Framezt);
-        TDBGrid1->release();
-        try {
-            if (!db_)
-                throw noDatabase();
-            clearGrades(*db_, gs().courseList());
-        } catch (const DbError &e) {
-            failed = e;
-        }
-    }
-    if (failed)
-        reportDbError(*failed);
-    else
+    TDBGrid1->release();
+    if (runDataWork([](Database &db) { clearGrades(db, gs().courseList()); }))
         prompter().warn(QStringLiteral("操作提示：清空工作完成!"),
                         QStringLiteral("清空工作完成!只留下了原始表中的学号、姓名、班级和已有的设置表。"));
     showAllRows();
@@ -1115,14 +1098,8 @@ void Frmmain::clearAnalysisTablesCommand()
     if (!prompter().ask(QStringLiteral("操作询问"), question))
         return;
     TDBGrid1->release();
-    try {
-        if (!db_)
-            throw noDatabase();
-        dropDerivedTables(*db_, gs().courseList());
-    } catch (const DbError &e) {
-        reportDbError(e);
+    if (!runDataWork([](Database &db) { dropDerivedTables(db, gs().courseList()); }))
         return;
-    }
     prompter().warn(QStringLiteral("操作提示：清除工作完成!"), QStringLiteral("清除工作完成!只留下了原始成绩表和已有的设置表。"));
 }
 

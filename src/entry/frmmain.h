@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -115,6 +116,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Runs a command's data work on this window's connection behind the busy
+    // banner; a failure is told to the user once the banner is gone.
+    // True when the work was done.
+    bool runDataWork(const std::function<void(Database &)> &work);
     void buildUi();
     void buildMenus();
     void load();
