@@ -145,7 +145,10 @@ Frmcjkc::Frmcjkc(QWidget *parent) : QWidget(parent)
     connect(Commandprintpreview, &QPushButton::clicked, this, [this] { printGrid(TDBGrid1, gridprint::courseSettings()); });
     connect(Commandjsq, &QPushButton::clicked, this, [] { startCalculator(); });
     connect(Commandhelp, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("index.htm")); });
-    connect(Text1[0], &QLineEdit::editingFinished, this, &Frmcjkc::recomputeMarks);
+    // Leaving the full-score box (or Enter in it) always recomputes the marks,
+    // changed or not.
+    connect(Text1[0], &QLineEdit::returnPressed, this, &Frmcjkc::recomputeMarks);
+    Text1[0]->installEventFilter(this);
     connect(TDBGrid1, &DataGrid::clicked, this, [this] { GridClicked = true; });
     connect(TDBGrid1, &DataGrid::rowChanged, this, [this](int row) {
         if (GridClicked)
@@ -375,6 +378,11 @@ void Frmcjkc::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-bool Frmcjkc::eventFilter(QObject *watched, QEvent *event) { return QWidget::eventFilter(watched, event); }
+bool Frmcjkc::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Text1[0] && event->type() == QEvent::FocusOut)
+        recomputeMarks();
+    return QWidget::eventFilter(watched, event);
+}
 
 }  // namespace qv

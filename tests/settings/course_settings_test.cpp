@@ -8,7 +8,9 @@
 #include "support/fixtures.h"
 #include "support/scripted_prompter.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -217,6 +219,10 @@ TEST(CourseSettings, FullScoreRecomputesTheMarks)
         const char *full, *pass, *good, *low;
     } cases[] = {{"120", "72", "96", "36"}, {"125", "75", "100", "37.5"}, {"150", "90", "120", "45"},
                  {"abc", "0", "0", "0"}};
+    // Leaving the box recomputes even when the full score was not changed.
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w.Text1[0], &leave);
+    EXPECT_EQ(w.Text1[3]->text(), "36");
     for (const auto &c : cases) {
         w.Text1[0]->setText(c.full);
         w.Text1[0]->setFocus();
