@@ -89,6 +89,18 @@ void Frmmain::buildUi()
     Textxm = named(new QLineEdit(Frame2), QStringLiteral("Textxm"));
     Combo1 = named(new QComboBox(Frame2), QStringLiteral("Combo1"));
     Combo1->setEditable(true);
+    // Boxes as wide as what they hold: a student number of 12 digits, a name
+    // of 6 characters, a class of two digits (or "12班").
+    auto fitText = [](QLineEdit *e, const QString &sample) {
+        const QMargins m = e->textMargins();
+        const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(sample) + m.left() + m.right() + 2 * frame + 12);
+    };
+    fitText(Textxh, QString(12, u'0'));
+    fitText(Textxm, QString(6, QChar(0x6C49)));
+    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Combo1->setMinimumContentsLength(4);
+    Combo1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *f2 = new QGridLayout(Frame2);
     auto *idRow = new QHBoxLayout;
     idRow->addWidget(Label1[0]);
@@ -98,6 +110,7 @@ void Frmmain::buildUi()
     idRow->addWidget(Label1[2]);
     idRow->addWidget(Combo1);
     idRow->addWidget(Label1[3]);
+    idRow->addStretch();
     f2->addLayout(idRow, 0, 0, 1, 10);
     for (int i = 0; i < 20; ++i) {
         Label2[i] = named(new QLabel(QStringLiteral("课程"), Frame2), QStringLiteral("Label2(%1)").arg(i));
@@ -313,7 +326,8 @@ void Frmmain::load()
         Label2[i - 1]->show();
         Text1[i - 1]->show();
     }
-    Label7->setText(QStringLiteral("您共设置了") + g.Courses[1] + QStringLiteral("、") +
+    // Entries above CourseCount belong to an earlier database.
+    Label7->setText(QStringLiteral("您共设置了") + (g.CourseCount >= 1 ? g.Courses[1] : QString()) + QStringLiteral("、") +
                     (g.CourseCount >= 2 ? g.Courses[2] : QString()) + QStringLiteral("等") +
                     QString::number(g.CourseCount) + QStringLiteral("门课程。"));
     // 7.
@@ -329,12 +343,15 @@ void Frmmain::load()
         Labjldq->setText(QStringLiteral("这是第1个学生的成绩记录。"));
         RecordNumber = 1;
         try {
-            if (db_ && db_->tableExists(tbl::xxnjinfo)) {
-                QueryResult r = db_->query(QStringLiteral("select \"学校\", \"年级\" from xxnjinfo order by rowid limit 1"));
-                if (!r.rows.isEmpty()) {
-                    g.SchoolName = r.rows[0][0].toString();
-                    g.GradeName = r.rows[0][1].toString();
-                }
+            // An empty record names no school: the names of an earlier
+            // database are not shown as this one's.
+            QueryResult r;
+            if (db_ && db_->tableExists(tbl::xxnjinfo))
+                r = db_->query(QStringLiteral("select %1, %2 from xxnjinfo order by rowid limit 1")
+                                   .arg(quoteName(QStringLiteral("学校")), quoteName(QStringLiteral("年级"))));
+            if (!r.rows.isEmpty()) {
+                g.SchoolName = r.rows[0][0].toString();
+                g.GradeName = r.rows[0][1].toString();
                 Labelxxnj->setText(g.SchoolName + QStringLiteral("  ") + g.GradeName + QStringLiteral("  Qorvane"));
             } else {
                 Labelxxnj->setText(QStringLiteral("Qorvane"));
@@ -754,7 +771,9 @@ void Frmmain::movePrevious()
         return;
     }
     cursorPos = qMin(cursorPos, int(cursorRows.size()) - 1);
-    RecordNumber -= 1;
+    // The number follows the cursor, also after a step back past the first
+    // row or a 修改 that moved on.
+    RecordNumber = cursorPos + 1;
     Labjldq->setText(QStringLiteral("这是第%1个学生的成绩记录。").arg(RecordNumber));
     Cmdxyt->setEnabled(true);
     showRow(cursorRows[cursorPos]);
@@ -773,7 +792,7 @@ void Frmmain::moveNext()
         return;
     }
     showRow(cursorRows[cursorPos]);
-    RecordNumber += 1;
+    RecordNumber = cursorPos + 1;
     Labjldq->setText(QStringLiteral("这是第%1个学生的成绩记录。").arg(RecordNumber));
 }
 

@@ -107,6 +107,43 @@ TEST_F(MainWindow, OneCourseLeavesTheSecondNameEmpty)
     EXPECT_EQ(w.Labelxxnj->text(), QStringLiteral("Qorvane"));
 }
 
+// Nothing of an earlier database shows: not its course names, not its school.
+TEST_F(MainWindow, NoCoursesAndAnUnusableSchoolRecordNameNothing)
+{
+    gs().SchoolName = QStringLiteral("旧校");
+    gs().setCourses({QStringLiteral("物理"), QStringLiteral("化学")});
+    auto none = f.gradeDb(QStringLiteral("none.mdb"), {});
+    none->exec(QStringLiteral("create table xxnjinfo(a text(40), b text(20))"));
+    none->exec(QStringLiteral("insert into xxnjinfo values('一中','九年级')"));
+    Frmmain w;
+    EXPECT_EQ(w.Label7->text(), QStringLiteral("您共设置了、等0门课程。"));
+    EXPECT_EQ(w.Labelxxnj->text(), QStringLiteral("Qorvane"));
+
+    none->exec(QStringLiteral("drop table xxnjinfo"));
+    none->exec(QStringLiteral("create table xxnjinfo(%1 text(40), %2 text(20))")
+                   .arg(quoteName(QStringLiteral("学校")), quoteName(QStringLiteral("年级"))));
+    Frmmain empty;
+    EXPECT_EQ(empty.Labelxxnj->text(), QStringLiteral("Qorvane"));
+}
+
+TEST_F(MainWindow, EntryBoxesAreAsWideAsWhatTheyHold)
+{
+    Frmmain w;
+    w.resize(1600, 900);
+    w.show();
+    QApplication::processEvents();
+    const QFontMetrics fm = w.Textxh->fontMetrics();
+    const int digit = fm.horizontalAdvance(QLatin1Char('0'));
+    EXPECT_GE(w.Textxh->width(), 12 * digit);
+    EXPECT_LE(w.Textxh->width(), 18 * digit);
+    const int hanzi = fm.horizontalAdvance(QChar(0x6C49));
+    EXPECT_GE(w.Textxm->width(), 6 * hanzi);
+    EXPECT_LE(w.Textxm->width(), 9 * hanzi);
+    EXPECT_GE(w.Combo1->lineEdit()->width(), fm.horizontalAdvance(QStringLiteral("30")) + digit);
+    EXPECT_LT(w.Textxh->width() + w.Textxm->width() + w.Combo1->width(), w.Frame2->width() / 2);
+    w.ConfirmExit = false;
+}
+
 TEST_F(MainWindow, ViewsOrderAndFilterTheGrid)
 {
     students();
@@ -234,6 +271,17 @@ TEST_F(MainWindow, NavigationStepsThroughTheTableInTableOrder)
     EXPECT_EQ(p.last().text, QStringLiteral("这已经是第一条记录了！"));
     w.moveNext();  // from before the first row: the first row again
     EXPECT_EQ(entry(w)[1], QStringLiteral("张三"));
+    EXPECT_EQ(w.Labjldq->text(), QStringLiteral("这是第1个学生的成绩记录。"));
+
+    // After 修改 the cursor stands on the following student; stepping on
+    // from there counts from that student.
+    w.moveFirst();
+    p.yes();
+    w.modifyStudent();
+    EXPECT_EQ(entry(w)[1], QStringLiteral("李四"));
+    w.moveNext();
+    EXPECT_EQ(entry(w)[1], QStringLiteral("王五"));
+    EXPECT_EQ(w.Labjldq->text(), QStringLiteral("这是第3个学生的成绩记录。"));
 }
 
 TEST_F(MainWindow, PassingTheEndPreparesANewEntry)
