@@ -1087,8 +1087,11 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
         for (int c = 0; c < C; ++c) {
             courseOrder[size_t(c)] = descendingOrder(g.rows, [&](int r) { return g.sc(r, c); });
             const Sorted &sorted = courseOrder[size_t(c)];
+            // The same rank rule as 级名次: a statistic row copied over from
+            // xscj takes a place but gets no rank.
             courseRank[size_t(c)] = rankRows(
-                sorted.order.size(), [&](size_t k) { return sorted.value[k]; }, [](size_t) { return false; });
+                sorted.order.size(), [&](size_t k) { return sorted.value[k]; },
+                [&](size_t k) { return g.isStat[size_t(sorted.order[k])] != 0; });
             keepValues(c, sorted);
         }
         keepValues(C, byTotal);

@@ -67,6 +67,26 @@ TEST(EngineTables, RankRuleTiesAllZeroAndBlanks)
     }
 }
 
+TEST(EngineTables, StatisticRowLeftInTheGradeTableTakesAPlaceButNoRank)
+{
+    Fixture fx;
+    auto db = fx.gradeDb("a.mdb", {{"语文"}});
+    Fixture::addStudent(*db, "1", "甲", "1", {90}, 90);
+    Fixture::addStudent(*db, "******", "科人平分", "", {85}, 85);
+    Fixture::addStudent(*db, "2", "乙", "1", {80}, 80);
+    Fixture::addStudent(*db, "3", "丙", "1", {80}, 80);
+    analyse(*db, optionsFor(*db, StatOptions::none(), false));
+    for (const QString table : {"级名次", "语文单科成绩排名"}) {
+        EXPECT_EQ(texts(*db, table, "学号"), (QStringList{"1", "******", "2", "3"})) << table.toStdString();
+        const QVector<double> ranks = numbers(*db, table, "级名次");
+        ASSERT_EQ(ranks.size(), 4);
+        EXPECT_EQ(ranks[0], 1);
+        EXPECT_TRUE(std::isnan(ranks[1])) << table.toStdString();
+        EXPECT_EQ(ranks[2], 3);
+        EXPECT_EQ(ranks[3], 3);
+    }
+}
+
 TEST(EngineTables, SingleSubjectRankingTable)
 {
     Fixture fx;
