@@ -66,8 +66,8 @@ QString andFilter(const QString &a, const QString &b)
     return a + QStringLiteral(" and ") + b;
 }
 
-const QString StudentsOnly = QStringLiteral("\"学号\"<>?");
-const QString StatisticsOnly = QStringLiteral("\"学号\"=?");
+const QString StudentsOnly = quoteName(QStringLiteral("学号")) + QStringLiteral("<>?");
+const QString StatisticsOnly = quoteName(QStringLiteral("学号")) + QStringLiteral("=?");
 }  // namespace
 
 Frmcjfx::Frmcjfx(QWidget *parent) : QWidget(parent)
@@ -148,7 +148,7 @@ void Frmcjfx::buildUi()
         g->addWidget(Check4, 7, 1);
         g->addWidget(Command1, 8, 0, 1, 3);
     }
-    emphasiseBandLinks(false);
+    emphasiseBandLinks(false, false);
 
     // 请选择要查看的项目: the single-subject ranking
     Frame3 = named(new QGroupBox(QStringLiteral("请选择要查看的项目"), this), QStringLiteral("Frame3"));
@@ -201,9 +201,15 @@ void Frmcjfx::buildUi()
                       QStringLiteral("用颜色标记各科的分值，优秀是绿色，不及格是红色，极低分是蓝色。"
                                      "如果人数多或你计算机速度慢，此过程可能会要较长时间……"));
     Checkps = makeStripingBox(this, {TDBGrid1, TDBGrid3}, QStringLiteral("为上表配上背景色，方便查看"));
-    Frame4 = named(new QGroupBox(this), QStringLiteral("Frame4"));
+    // The row counter is a plain label, as in the main window: its holder
+    // draws nothing of its own.
+    Frame4 = named(new QWidget(this), QStringLiteral("Frame4"));
     Labeljl = named(new QLabel(QStringLiteral("共 行"), Frame4), QStringLiteral("Labeljl"));
-    (new QHBoxLayout(Frame4))->addWidget(Labeljl);
+    {
+        auto *l = new QHBoxLayout(Frame4);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(Labeljl);
+    }
 
     // Find
     Commandfind = makeButton(this, "Commandfind", QStringLiteral("查找"));
@@ -372,8 +378,9 @@ void Frmcjfx::buildBandFrame()
     bottom->addWidget(Frame2, 1);
     bottom->addWidget(Framefind, 1);
     bottom->addLayout(nav, 2);
+    // Both result grids take the window's width less 150 twips.
     auto *all = new QVBoxLayout(this);
-    all->setContentsMargins(4, 4, 4, 4);
+    all->setContentsMargins(twips(150) / 2, 4, twips(150) - twips(150) / 2, 4);
     all->addLayout(grids, 1);
     all->addLayout(bottom);
 }
@@ -679,7 +686,7 @@ void Frmcjfx::showSingleSubject()
     v.course = course;
     const QString klass = Combo1->currentText().trimmed();
     if (klass != QLatin1String("all")) {
-        v.filter = QStringLiteral("\"班级\"=?");
+        v.filter = quoteName(QStringLiteral("班级")) + QStringLiteral("=?");
         v.params = {klass};
         v.caption = klass + QStringLiteral("班 ") + table;
     } else {
@@ -737,16 +744,22 @@ void Frmcjfx::findStudent()
     } catch (const DbError &) {
         return;
     }
-    if (!found) {
-        TDBGrid1->setQuery(selectSql(analysis::GradeRankTable, {}));
-        TDBGrid1->refresh();
-        prompter().warn(Tip, byNumber ? QStringLiteral("查无此人，请更换一个学号！") : QStringLiteral("查无此人，请更换一个姓名！"));
-        return;
+    // What the grid shows now is the view that 导出为EXCEL文件 writes.
+    View v;
+    v.table = analysis::GradeRankTable;
+    v.kind = QStringLiteral("查看统计");
+    v.caption = TDBGrid1->caption();
+    if (found) {
+        v.filter = filter;
+        v.params = {wanted};
     }
-    TDBGrid1->setQuery(selectSql(analysis::GradeRankTable, filter), {wanted});
+    TDBGrid1->setQuery(selectSql(v.table, v.filter), v.params);
     TDBGrid1->refresh();
     TDBGrid1->setCurrentRow(0);
     GridClicked = false;
+    ViewSource = v;
+    if (!found)
+        prompter().warn(Tip, byNumber ? QStringLiteral("查无此人，请更换一个学号！") : QStringLiteral("查无此人，请更换一个姓名！"));
 }
 
 void Frmcjfx::closeFind()
@@ -802,8 +815,10 @@ void Frmcjfx::applyHighlight()
     try {
         if (!db_)
             return;
-        Statement s = db_->prepare(
-            QStringLiteral("select \"课程\", \"及格分\", \"优秀分\", \"极低分\" from kcinfo order by rowid"));
+        Statement s = db_->prepare(QStringLiteral("select %1, %2, %3, %4 from %5 order by rowid")
+                                       .arg(quoteName(QStringLiteral("课程")), quoteName(QStringLiteral("及格分")),
+                                            quoteName(QStringLiteral("优秀分")), quoteName(QStringLiteral("极低分")),
+                                            quoteName(tbl::kcinfo)));
         while (s.next()) {
             const Marks m{float(valueOf(s.value(3))), float(valueOf(s.value(1))), float(valueOf(s.value(2)))};
             byName.insert(s.value(0).toString(), m);
@@ -907,14 +922,12 @@ bool Frmcjfx::eventFilter(QObject *watched, QEvent *event)
     if (watched == Labelfsdsz || watched == Checkfsdfb) {
         switch (event->type()) {
         case QEvent::Enter:
-            emphasiseBandLinks(true);
-            if (watched == Labelfsdsz)
-                Labelfsdsz->setStyleSheet(
-                    QStringLiteral("color: rgb(255,0,0); font-weight: bold; font-style: italic; text-decoration: underline;"));
+            // Over the check box only its caption turns red; over 设置 the label too.
+            emphasiseBandLinks(true, watched == Labelfsdsz || !Framefsdfb->isHidden());
             break;
         case QEvent::Leave:
             if (Framefsdfb->isHidden())
-                emphasiseBandLinks(false);
+                emphasiseBandLinks(false, false);
             break;
         case QEvent::MouseButtonRelease:
             if (watched == Labelfsdsz)
@@ -927,11 +940,12 @@ bool Frmcjfx::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void Frmcjfx::emphasiseBandLinks(bool on)
+void Frmcjfx::emphasiseBandLinks(bool box, bool label)
 {
-    Checkfsdfb->setStyleSheet(on ? QStringLiteral("QCheckBox { color: rgb(255,0,0); font-weight: bold; }") : QString());
-    Labelfsdsz->setStyleSheet(on ? QStringLiteral("color: rgb(255,0,0); font-weight: bold; text-decoration: underline;")
-                                 : QStringLiteral("color: rgb(0,128,0); font-weight: bold; text-decoration: underline;"));
+    Checkfsdfb->setStyleSheet(box ? QStringLiteral("QCheckBox { color: rgb(255,0,0); font-weight: bold; }") : QString());
+    Labelfsdsz->setStyleSheet(
+        label ? QStringLiteral("color: rgb(255,0,0); font-weight: bold; font-style: italic; text-decoration: underline;")
+              : QStringLiteral("color: rgb(0,128,0); font-weight: bold; text-decoration: underline;"));
 }
 
 // ------------------------------------------------------------------ export and print

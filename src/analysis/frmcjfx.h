@@ -58,7 +58,7 @@ public:
     QPushButton *Command4, *Commandyjdc;
 
     QCheckBox *Checktcxs, *Checkps;
-    QGroupBox *Frame4;
+    QWidget *Frame4;
     QLabel *Labeljl;
 
     // Find
@@ -149,7 +149,8 @@ private:
     void applyHighlight();
     void setCombined(bool on);
     void chooseFindKind();
-    void emphasiseBandLinks(bool on);
+    // Red (and bold) caption of 分数段分布 / red italic 设置, or their usual look.
+    void emphasiseBandLinks(bool box, bool label);
     void rowChanged(int row);
     void bandRowChanged(int row);
     void showBands(const QString &course = {});

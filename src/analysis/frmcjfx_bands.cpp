@@ -25,7 +25,7 @@ const QString Hint = QStringLiteral("提示");
 const QString Ask = QStringLiteral("操作询问");
 const QString Unlock = QStringLiteral("当然，如果想要修改，就请把表下面的“锁定上表”的勾去掉，然后直接在表中修改。");
 
-const QString BandWhere = QStringLiteral("\"区间\"=? and \"课程\"=?");
+const QString BandWhere = QStringLiteral("%1=? and %2=?").arg(quoteName(QStringLiteral("区间")), quoteName(QStringLiteral("课程")));
 
 // Text of a stored bound for the input boxes.
 QString boundText(const QVariant &v)
@@ -41,7 +41,7 @@ void Frmcjfx::showBands(const QString &course)
     if (course.isEmpty() || course == QLatin1String("all"))
         TDBGrid2->setTable(tbl::fsdinfo, QStringLiteral("order by rowid"));
     else
-        TDBGrid2->setTable(tbl::fsdinfo, QStringLiteral("where \"课程\"=? order by rowid"), {course});
+        TDBGrid2->setTable(tbl::fsdinfo, QStringLiteral("where %1=? order by rowid").arg(quoteName(QStringLiteral("课程"))), {course});
     TDBGrid2->refresh();
 }
 
@@ -50,7 +50,7 @@ void Frmcjfx::openBandFrame()
     // The frame takes the place of the statistics grid while it is open.
     Framefsdfb->show();
     TDBGrid3->hide();
-    emphasiseBandLinks(true);
+    emphasiseBandLinks(true, true);
     bool exists = false;
     try {
         exists = db_ && db_->tableExists(tbl::fsdinfo);
@@ -72,7 +72,7 @@ void Frmcjfx::closeBandFrame()
 {
     Framefsdfb->hide();
     TDBGrid3->setVisible(!Check2bhy->isChecked());
-    emphasiseBandLinks(false);
+    emphasiseBandLinks(false, false);
 }
 
 void Frmcjfx::bandCourseChosen()
@@ -200,7 +200,9 @@ void Frmcjfx::bandModify()
         if (!row) {
             prompter().notice(Hint, QStringLiteral("这个数据不存在，如何修改！？ \n也可把表下面的“锁定上表”的勾去掉，然后直接在表中改。"));
         } else {
-            db_->exec(QStringLiteral("update fsdinfo set \"区间\"=?, \"课程\"=?, \"最小 >=\"=?, \"最大 <\"=? where rowid=?"),
+            db_->exec(QStringLiteral("update fsdinfo set %1=?, %2=?, %3=?, %4=? where rowid=?")
+                          .arg(quoteName(QStringLiteral("区间")), quoteName(QStringLiteral("课程")),
+                               quoteName(QStringLiteral("最小 >=")), quoteName(QStringLiteral("最大 <"))),
                       {b, c, lo, hi, *row});
             prompter().notice(Hint, QStringLiteral("区间为") + b + c + QStringLiteral("的数据成功修改！"));
         }

@@ -73,6 +73,36 @@ TEST(AnalysisOutput, ExportWritesTheCurrentView)
     EXPECT_EQ(m.rows[1][0].toString(), "302");
 }
 
+TEST(AnalysisOutput, ExportAfterAFindWritesTheRowsFound)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    Frmcjfx w;
+    w.cmbCombo1->setCurrentText("1");
+    w.Command4->click();
+    w.Commandfind->click();
+    w.Textxh->setText("301");
+    w.Commandcha->click();
+
+    const QString path = y.fx.file("found.xls");
+    p.text(path);
+    w.Commandexcel->click();
+    const Sheet s = SheetReader::read(path, 0);
+    ASSERT_EQ(s.rows.size(), 1);
+    EXPECT_EQ(s.rows[0][0].toString(), "301");
+    EXPECT_EQ(s.columns, y.db->columnNames("级名次"));
+
+    // Nobody found: the grid and the export show the whole grade table.
+    p.clear();
+    w.Textxh->setText("999");
+    w.Commandcha->click();
+    const QString all = y.fx.file("all.xls");
+    p.text(all);
+    w.Commandexcel->click();
+    EXPECT_EQ(SheetReader::read(all, 0).rows.size(), y.db->rowCount("级名次"));
+}
+
 TEST(AnalysisOutput, PrintPreviewOfTheStudentGrid)
 {
     GradedYear y;

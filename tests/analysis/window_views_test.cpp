@@ -6,6 +6,7 @@
 #include "output/window_behaviours.h"
 #include "state/window_flow.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,7 +109,68 @@ TEST(AnalysisWindow, ControlsStartWithTheirDefaults)
     EXPECT_TRUE(w.Optionxh->isChecked());
     EXPECT_FALSE(w.Textxm->isEnabled());
     EXPECT_EQ(w.Labeljl->text(), "共 行");
+    // A plain label, as in the main window: nothing drawn around it.
+    EXPECT_EQ(w.Labeljl->frameShape(), QFrame::NoFrame);
+    for (QWidget *up = w.Labeljl->parentWidget(); up != &w; up = up->parentWidget())
+        EXPECT_EQ(qobject_cast<QGroupBox *>(up), nullptr) << up->objectName().toStdString();
     EXPECT_TRUE(w.ViewSource.empty());
+}
+
+TEST(AnalysisWindow, BothResultGridsTakeTheWindowsWidthLess150Twips)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    Frmcjfx w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (int width : {1300, 1600}) {
+        w.resize(width, 820);
+        QApplication::processEvents();
+        EXPECT_EQ(w.TDBGrid1->width(), w.width() - twips(150)) << width;
+        EXPECT_EQ(w.TDBGrid3->width(), w.width() - twips(150)) << width;
+    }
+    w.ConfirmExit = false;
+}
+
+TEST(AnalysisWindow, HoverOverTheBandLinks)
+{
+    GradedYear y;
+    ScriptedPrompter p;
+    Frmcjfx w;
+    auto colour = [](QWidget *x) {
+        x->ensurePolished();
+        return x->palette().color(x->foregroundRole());
+    };
+    const QColor red(255, 0, 0), green(0, 128, 0);
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+
+    EXPECT_EQ(colour(w.Labelfsdsz), green);
+    EXPECT_FALSE(w.Labelfsdsz->font().italic());
+    // Over the check box its caption turns red, 设置 stays as it was.
+    QApplication::sendEvent(w.Checkfsdfb, &enter);
+    EXPECT_EQ(colour(w.Checkfsdfb), red);
+    EXPECT_TRUE(w.Checkfsdfb->font().bold());
+    EXPECT_EQ(colour(w.Labelfsdsz), green);
+    QApplication::sendEvent(w.Checkfsdfb, &leave);
+    // Over 设置 both turn red, and 设置 leans.
+    QApplication::sendEvent(w.Labelfsdsz, &enter);
+    EXPECT_EQ(colour(w.Checkfsdfb), red);
+    EXPECT_EQ(colour(w.Labelfsdsz), red);
+    EXPECT_TRUE(w.Labelfsdsz->font().italic());
+    QApplication::sendEvent(w.Labelfsdsz, &leave);
+    EXPECT_NE(colour(w.Checkfsdfb), red);
+    EXPECT_EQ(colour(w.Labelfsdsz), green);
+    EXPECT_FALSE(w.Labelfsdsz->font().italic());
+
+    // The open band frame keeps them emphasised until 关 闭.
+    w.openBandFrame();
+    EXPECT_TRUE(w.Labelfsdsz->font().italic());
+    QApplication::sendEvent(w.Labelfsdsz, &leave);
+    EXPECT_EQ(colour(w.Labelfsdsz), red);
+    w.Command10->click();
+    EXPECT_EQ(colour(w.Labelfsdsz), green);
+    EXPECT_FALSE(w.Labelfsdsz->font().italic());
 }
 
 TEST(AnalysisWindow, GenerateThroughTheButtonShowsTheGrade)
