@@ -256,22 +256,27 @@ void Frmmain::buildMenus()
     QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     connect(file->addAction(QStringLiteral("返回开始页")), &QAction::triggered, this, &Frmmain::backToStart);
     QAction *exportAnalysis = file->addAction(QStringLiteral("一键导出各班成绩分析"));
-    exportAnalysis->setObjectName(QStringLiteral("menuExportAnalysis"));
+    exportAnalysis->setObjectName(QStringLiteral("mnuyjdccj"));
     connect(exportAnalysis, &QAction::triggered, this, &Frmmain::exportAllAnalysis);
     QAction *exportCompare = file->addAction(QStringLiteral("一键导出各班分析对比"));
-    exportCompare->setObjectName(QStringLiteral("menuExportCompare"));
+    exportCompare->setObjectName(QStringLiteral("mnuyjdcdb"));
     connect(exportCompare, &QAction::triggered, this, &Frmmain::exportAllComparison);
     QAction *clearTables = file->addAction(QStringLiteral("清除所有分析对比表"));
     clearTables->setObjectName(QStringLiteral("mnuqcsy"));
     connect(clearTables, &QAction::triggered, this, &Frmmain::clearAnalysisTablesCommand);
     connect(file->addAction(QStringLiteral("退出")), &QAction::triggered, Command9, &QPushButton::click);
 
-    QMenu *settings = menuBar()->addMenu(QStringLiteral("设置(&I)"));
-    for (QPushButton *b : {Command13, Cmdteacher, Cmdwzf, Commandxxnj}) {
-        QAction *a = settings->addAction(b->text());
+    // A menu item that performs a button is usable exactly when its button is.
+    auto mirror = [this](QMenu *menu, const QString &text, QPushButton *b) {
+        QAction *a = menu->addAction(text);
         a->setEnabled(b->isEnabled());
         connect(a, &QAction::triggered, b, &QPushButton::click);
-    }
+        connect(menu, &QMenu::aboutToShow, a, [a, b] { a->setEnabled(b->isEnabled()); });
+        return a;
+    };
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("设置(&I)"));
+    for (QPushButton *b : {Command13, Cmdteacher, Cmdwzf, Commandxxnj})
+        mirror(settings, b->text(), b);
     QMenu *tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
     const QList<QPair<QString, QPushButton *>> items = {
         {QStringLiteral("成绩合并"), Commandhebin},      {QStringLiteral("单科成绩录入"), Command2},
@@ -280,9 +285,9 @@ void Frmmain::buildMenus()
         {QStringLiteral("清空成绩"), Commanddelall},     {QStringLiteral("导出为Excel文件"), Commandexcel},
         {QStringLiteral("打印"), Commandprintpreview}};
     for (const auto &[text, b] : items) {
-        QAction *a = tools->addAction(text);
-        a->setEnabled(b->isEnabled());
-        connect(a, &QAction::triggered, b, &QPushButton::click);
+        QAction *a = mirror(tools, text, b);
+        if (b == Commandprintpreview)
+            a->setObjectName(QStringLiteral("mnuprint"));
     }
     QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     connect(help->addAction(QStringLiteral("软件使用教程")), &QAction::triggered, this,
