@@ -236,16 +236,8 @@ void Frmmain::buildUi()
         close();
     });
     // Windows opened beside this one: one of each kind, brought forward when open.
-    auto beside = [](Win id) {
-        if (QWidget *w = openWindow(id)) {
-            w->raise();
-            w->activateWindow();
-        } else {
-            showWindow(id);
-        }
-    };
-    connect(Command2, &QPushButton::clicked, this, [beside] { beside(Win::SingleSubject); });
-    connect(Cmdfind, &QPushButton::clicked, this, [beside] { beside(Win::Find); });
+    connect(Command2, &QPushButton::clicked, this, [] { showBeside(Win::SingleSubject); });
+    connect(Cmdfind, &QPushButton::clicked, this, [] { showBeside(Win::Find); });
     connect(Commandhebin, &QPushButton::clicked, this, &Frmmain::mergeGrades);
 
     connectEntry();
@@ -585,16 +577,8 @@ void Frmmain::connectEntry()
     connect(Commanddelall, &QPushButton::clicked, this, &Frmmain::clearGradesCommand);
     connect(Commandcjfx, &QPushButton::clicked, this, &Frmmain::analyse);
     connect(Command5, &QPushButton::clicked, this, [this] { handOver(int(Win::ExamPrep)); });
-    auto beside = [](Win id) {
-        if (QWidget *w = openWindow(id)) {
-            w->raise();
-            w->activateWindow();
-        } else {
-            showWindow(id);
-        }
-    };
-    connect(Cmdteacher, &QPushButton::clicked, this, [beside] { beside(Win::Teacher); });
-    connect(Cmdwzf, &QPushButton::clicked, this, [beside] { beside(Win::PositionSettings); });
+    connect(Cmdteacher, &QPushButton::clicked, this, [] { showBeside(Win::Teacher); });
+    connect(Cmdwzf, &QPushButton::clicked, this, [] { showBeside(Win::PositionSettings); });
     // Commands whose windows are not part of this version yet stay disabled.
     Command5->setEnabled(isRegistered(Win::ExamPrep));
     Cmdteacher->setEnabled(isRegistered(Win::Teacher));

@@ -35,6 +35,16 @@ QWidget *showWindow(Win id)
     return w;
 }
 
+QWidget *showBeside(Win id)
+{
+    if (QWidget *w = openWindow(id)) {
+        w->raise();
+        w->activateWindow();
+        return w;
+    }
+    return showWindow(id);
+}
+
 QWidget *openWindow(Win id)
 {
     auto it = windows().find(int(id));

@@ -36,6 +36,9 @@ void registerWindow(Win id, WindowFactory factory);
 bool isRegistered(Win id);
 // Makes the window, shows it and returns it (nullptr when not registered).
 QWidget *showWindow(Win id);
+// A window opened beside another: brought forward when it is open already,
+// otherwise made and shown. One of each kind.
+QWidget *showBeside(Win id);
 // The open window of that kind, if any.
 QWidget *openWindow(Win id);
 // Closes the windows opened beside the start or main window (the companions
