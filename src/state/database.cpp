@@ -93,6 +93,25 @@ void sqlVal(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// classno(班级): the class of a student by the one class rule (qv::classOf).
+void sqlClassNo(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        sqlite3_result_int(ctx, 0);
+        return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        sqlite3_result_int(ctx, qv::classOf(sqlite3_value_double(v)));
+        return;
+    default: {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        sqlite3_result_int(ctx, qv::classOf(QString::fromUtf8(t)));
+    }
+    }
+}
+
 QVariant columnValue(sqlite3_stmt *s, int i)
 {
     switch (sqlite3_column_type(s, i)) {
@@ -243,6 +262,8 @@ void Database::setup(sqlite3 *db)
 {
     sqlite3_create_function_v2(db, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr, nullptr,
                                nullptr);
+    sqlite3_create_function_v2(db, "classno", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlClassNo, nullptr,
+                               nullptr, nullptr);
     sqlite3_busy_timeout(db, 2000);
 }
 

@@ -1,6 +1,8 @@
 #include "state/numbers.h"
 
+#include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -62,6 +64,30 @@ bool leadingNumber(const QString &text, std::string &out, int *endPos = nullptr)
     if (endPos)
         *endPos = i;
     return true;
+}
+
+// The number at the start of a text when it is written in whole digits (no
+// decimal point, no exponent): its sign ("-" only) and digits without leading
+// zeros. Empty when the text starts with no number or another kind of number.
+QString wholeDigits(const QString &text)
+{
+    std::string num;
+    if (!leadingNumber(text, num))
+        return {};
+    if (num.find_first_of(".eE") != std::string::npos)
+        return {};
+    bool negative = false;
+    size_t i = 0;
+    if (num[0] == '+' || num[0] == '-') {
+        negative = num[0] == '-';
+        i = 1;
+    }
+    while (i + 1 < num.size() && num[i] == '0')
+        ++i;
+    const std::string digits = num.substr(i);
+    if (digits == "0")
+        negative = false;
+    return QString::fromLatin1((negative ? "-" : "") + digits);
 }
 
 }  // namespace
@@ -153,10 +179,55 @@ QString numberText(double x)
     return s;
 }
 
+bool valOverflows(const QString &text)
+{
+    std::string num;
+    if (!leadingNumber(text, num))
+        return false;
+    return !std::isfinite(std::strtod(num.c_str(), nullptr));
+}
+
+bool fitsSingle(double x) { return std::isfinite(x) && std::fabs(x) <= double(FLT_MAX); }
+
 QString studentNumberText(const QString &typed)
 {
-    return numberText(val(typed.trimmed()));
+    const QString t = typed.trimmed();
+    const QString digits = wholeDigits(t);
+    if (!digits.isEmpty())
+        return digits;
+    return numberText(val(t));
 }
+
+QString nextStudentNumber(const QString &number)
+{
+    QString digits = wholeDigits(number.trimmed());
+    if (digits.isEmpty() || digits.startsWith(u'-'))
+        return numberText(val(number.trimmed()) + 1);
+    // Add one to the decimal digits, carrying to the left.
+    int i = int(digits.size()) - 1;
+    for (; i >= 0; --i) {
+        if (digits[i] == u'9') {
+            digits[i] = u'0';
+        } else {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            break;
+        }
+    }
+    if (i < 0)
+        digits.prepend(u'1');
+    return digits;
+}
+
+int classOf(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > double(INT_MAX))
+        return 0;
+    return int(roundHalfEven(value));
+}
+
+int classOf(const QString &text) { return classOf(val(text)); }
+
+int classOf(const QVariant &value) { return classOf(valueOf(value)); }
 
 double storeSingle(float f)
 {

@@ -29,9 +29,32 @@ double round2(double x);
 // trailing zeros, no exponent for ordinary sizes (37.5, 72, -0.25).
 QString numberText(double x);
 
-// The student-number search text: the numeric value of the typed number as
-// decimal text ("0012" -> "12").
+// True when the number at the start of the text is too large to hold
+// ("1e400"): val() reads such a text as 0.
+bool valOverflows(const QString &text);
+
+// True when a value fits a single-precision score column: finite, and no
+// larger than the largest float (1e308 does not fit).
+bool fitsSingle(double x);
+
+// The student-number search text: the number typed, written as decimal text
+// with its leading zeros dropped ("0012" -> "12"). A number of whole digits
+// keeps every digit (an 18-digit number stays exact); anything else is read
+// by val() ("12.0" -> "12", "12abc" -> "12", "abc" -> "0").
 QString studentNumberText(const QString &typed);
+
+// The number after a student number, for the next entry: whole digits count
+// on exactly ("123456789012345678" -> "123456789012345679"), anything else by
+// its numeric value plus 1.
+QString nextStudentNumber(const QString &number);
+
+// The class of a student: the numeric value of 班级 taken to the nearest
+// whole number, a half going to the even number ("3", "03", " 3", "3班",
+// "2.5" -> 3, 3, 3, 3, 2). No number, or one beyond any class, gives 0.
+// Every window selects a class by this rule; the stored text stays as typed.
+int classOf(const QString &text);
+int classOf(const QVariant &value);
+int classOf(double value);
 
 // A value computed in single precision as it is stored: the float's
 // shortest decimal form (72.3f is stored as 72.3, not 72.30000305).

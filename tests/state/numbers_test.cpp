@@ -1,6 +1,13 @@
 #include "state/numbers.h"
 
+#include "state/database.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 using namespace qv;
 
@@ -54,6 +61,78 @@ TEST(Numbers, TextBoxNumbersAndStudentNumbers)
     EXPECT_EQ(numberText(123456789012), "123456789012");
     EXPECT_EQ(studentNumberText(" 0012 "), "12");
     EXPECT_EQ(studentNumberText("abc"), "0");
+}
+
+TEST(Numbers, StudentNumbersKeepEveryDigit)
+{
+    const struct {
+        const char *typed, *search, *next;
+    } cases[] = {
+        {"1234567890123456", "1234567890123456", "1234567890123457"},
+        {" 000123456789012345678 ", "123456789012345678", "123456789012345679"},
+        {"99999999999999999999", "99999999999999999999", "100000000000000000000"},
+        {"0012", "12", "13"},
+        {"0", "0", "1"},
+        {"+7", "7", "8"},
+        {"-0", "0", "1"},
+        {"-5", "-5", "-4"},
+        {"12abc", "12", "13"},
+        {"12.0", "12", "13"},
+        {"1.5e3", "1500", "1501"},
+        {"abc", "0", "1"},
+        {"", "0", "1"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(studentNumberText(QString::fromUtf8(c.typed)), QString::fromUtf8(c.search)) << c.typed;
+        EXPECT_EQ(nextStudentNumber(QString::fromUtf8(c.typed)), QString::fromUtf8(c.next)) << c.typed;
+    }
+}
+
+TEST(Numbers, ClassOfAStudent)
+{
+    const struct {
+        const char *text;
+        int cls;
+    } cases[] = {
+        {"3", 3},   {"03", 3},  {" 3", 3},  {"3班", 3}, {"3 ", 3},   {"2.5", 2}, {"3.5", 4},
+        {"", 0},    {"abc", 0}, {"班3", 0}, {"31", 31}, {"-1", -1},  {"1e300", 0}, {"1e400", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(classOf(QString::fromUtf8(c.text)), c.cls) << c.text;
+    EXPECT_EQ(classOf(QVariant()), 0);
+    EXPECT_EQ(classOf(QVariant(3.0)), 3);
+    EXPECT_EQ(classOf(QVariant(qlonglong(12))), 12);
+    EXPECT_EQ(classOf(QVariant(QStringLiteral("12班"))), 12);
+}
+
+// Statements select a class by the same rule through classno().
+TEST(Numbers, ClassRuleInStatements)
+{
+    QTemporaryDir dir;
+    auto db = Database::create(dir.filePath("c.mdb"));
+    db->exec("create table t(k text(12))");
+    for (const char *k : {"3", "03", " 3", "3班", "2.5", "31", "abc"})
+        db->exec("insert into t values(?)", {QString::fromUtf8(k)});
+    db->exec("insert into t values(null)");
+    db->exec("insert into t values(3.4)");
+    EXPECT_EQ(db->scalar("select count(*) from t where classno(k)=?", {3})->toInt(), 5);
+    EXPECT_EQ(db->scalar("select count(*) from t where classno(k)=?", {2})->toInt(), 1);
+    EXPECT_EQ(db->scalar("select count(*) from t where classno(k)=0")->toInt(), 2);
+    EXPECT_EQ(db->scalar("select classno(?)", {QStringLiteral("  07班 ")})->toInt(), 7);
+}
+
+TEST(Numbers, ScoresThatDoNotFitAreTold)
+{
+    EXPECT_TRUE(valOverflows("1e400"));
+    EXPECT_TRUE(valOverflows(" -1e400x"));
+    EXPECT_FALSE(valOverflows("1e308"));
+    EXPECT_FALSE(valOverflows("abc"));
+    EXPECT_TRUE(fitsSingle(3.4e38));
+    EXPECT_FALSE(fitsSingle(1e308));
+    EXPECT_FALSE(fitsSingle(-1e39));
+    EXPECT_FALSE(fitsSingle(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(fitsSingle(std::nan("")));
+    EXPECT_TRUE(fitsSingle(150));
 }
 
 TEST(Numbers, SinglePrecisionIsStoredByItsShortestForm)
