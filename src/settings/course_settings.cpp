@@ -140,8 +140,12 @@ FinishResult finishCourses(Database &db, bool newDatabase, bool importPending)
         resetBands(db);
         t.commit();
     } catch (const DbError &e) {
-        if (e.number() == dberr::TableInUse)
-            return {false, true, QStringLiteral("表正在使用，不能删除！")};
+        // In use inside this program (3211) or by another one (busy until the
+        // commit gave up): the same answer, press 完 成 again later.
+        if (e.number() == dberr::TableInUse || e.number() == dberr::FileInUse)
+            return {false, true,
+                    QStringLiteral("表正在使用，不能删除！") +
+                        (e.reopened() ? QStringLiteral("\n") + e.description() : QString())};
         return {false, false, QStringLiteral("成绩表没有能重建，原有的成绩数据保持不变。") + e.text()};
     }
     return {};

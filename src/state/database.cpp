@@ -3,6 +3,7 @@
 #include "state/numbers.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -10,9 +11,9 @@
 
 namespace qv {
 
-DbError::DbError(int number, const QString &description)
+DbError::DbError(int number, const QString &description, bool reopened)
     : std::runtime_error(QString::number(number).toStdString() + ":" + description.toStdString()),
-      number_(number), description_(description)
+      number_(number), description_(description), reopened_(reopened)
 {
 }
 
@@ -30,20 +31,13 @@ QString quoteName(const QString &name)
     return QLatin1Char('`') + q + QLatin1Char('`');
 }
 
-bool isPlainDatabaseFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    if (f.size() == 0)
-        return true;  // an empty file is an empty plain database
-    const QByteArray head = f.read(16);
-    return head == QByteArray("SQLite format 3\0", 16);
-}
-
 namespace {
 
 QString utf8(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
+
+QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+
+int busyTimeoutMs = 2000;
 
 // Extracts the quoted name out of an SQLite message such as "no such table: x".
 QString afterColon(const QString &msg)
@@ -52,9 +46,52 @@ QString afterColon(const QString &msg)
     return i < 0 ? QString() : msg.mid(i + 2);
 }
 
+DbError wrongPassword()
+{
+    return DbError(dberr::WrongPassword, QStringLiteral("密码不对，或者这不是成绩数据库文件。"));
+}
+
+DbError corrupt()
+{
+    return DbError(dberr::Corrupt, QStringLiteral("成绩数据库文件已经损坏，无法读取。请使用它的备份"
+                                                  "（程序文件夹下 bak 文件夹里的副本）。"));
+}
+
+DbError notGradeDatabase(const QString &path, FileKind kind)
+{
+    QString what;
+    switch (kind) {
+    case FileKind::Access:
+        what = QStringLiteral("是一个 Access 数据库文件，不是本程序的成绩数据库文件");
+        break;
+    case FileKind::Office:
+        what = QStringLiteral("是一个 Excel、Word 等 Office 文件，不是成绩数据库文件");
+        break;
+    case FileKind::Zip:
+        what = QStringLiteral("是一个压缩文件（例如 .xlsx、.docx 或 .zip 文件），不是成绩数据库文件");
+        break;
+    case FileKind::Empty:
+        what = QStringLiteral("是一个空文件，不是成绩数据库文件");
+        break;
+    default:
+        what = QStringLiteral("是一个文本文件，不是成绩数据库文件");
+        break;
+    }
+    return DbError(dberr::NotGradeDatabase,
+                   QStringLiteral("“%1”%2。请选择由本程序建立的成绩数据库文件（.mdb）。").arg(shown(path), what));
+}
+
+DbError cannotOpen(const QString &path)
+{
+    return DbError(dberr::CannotOpen,
+                   QStringLiteral("无法打开文件“%1”：没有读写它的权限，或者它不是一个普通文件。请检查文件的权限后再试。")
+                       .arg(shown(path)));
+}
+
+// An engine failure as a sentence the user can act on; the engine's own
+// number is given only where no sentence fits.
 DbError translate(int rc, const QString &msg)
 {
-    const int primary = rc & 0xff;
     if (msg.startsWith(QLatin1String("no such table")))
         return DbError(dberr::TableMissing,
                        QStringLiteral("找不到输入表或查询“%1”。请确定它存在并且名称拼写正确。").arg(afterColon(msg)));
@@ -65,13 +102,47 @@ DbError translate(int rc, const QString &msg)
         name.chop(int(strlen(" already exists")));
         return DbError(dberr::TableExists, QStringLiteral("表“%1”已存在。").arg(name));
     }
-    if (primary == SQLITE_NOTADB)
-        return DbError(dberr::WrongPassword, QStringLiteral("不是有效的密码。"));
-    if (primary == SQLITE_LOCKED || primary == SQLITE_BUSY)
-        return DbError(dberr::TableInUse, QStringLiteral("数据库或其中的表正被其他用户或程序使用，暂时不能修改。"));
-    if (primary == SQLITE_CANTOPEN)
-        return DbError(dberr::FileNotFound, QStringLiteral("找不到文件，或者无法打开它。"));
-    return DbError(10000 + primary, msg);
+    const int primary = rc & 0xff;
+    switch (primary) {
+    case SQLITE_BUSY:
+        return DbError(dberr::FileInUse, QStringLiteral("成绩数据库文件正被其他程序使用，请关闭其他程序后再试。"));
+    case SQLITE_LOCKED:
+        return DbError(dberr::TableInUse, QStringLiteral("表正在使用，暂时不能修改。请稍后再试。"));
+    case SQLITE_READONLY:
+        return DbError(dberr::ReadOnly, QStringLiteral("成绩数据库文件是只读的，不能写入。请去掉文件的只读属性，"
+                                                       "或者把它复制到可以写入的文件夹，再重新打开它。"));
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return corrupt();
+    case SQLITE_FULL:
+        return DbError(dberr::DiskFull, QStringLiteral("磁盘已满，不能写入。请删除不需要的文件，腾出磁盘空间后再试。"));
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return DbError(dberr::CannotOpen, QStringLiteral("无法写入成绩数据库文件：文件或它所在的文件夹可能是只读的，"
+                                                         "或者没有权限。请把文件复制到可以写入的文件夹后再打开。"));
+    case SQLITE_IOERR:
+        return DbError(dberr::IoError, QStringLiteral("读写成绩数据库文件时出错（磁盘或网络故障），操作没有完成。"
+                                                      "请检查文件所在的磁盘或网络后再试。"));
+    case SQLITE_NOMEM:
+        return DbError(dberr::OutOfMemory, QStringLiteral("内存不足，操作没有完成。请关闭其他程序后再试。"));
+    default:
+        return DbError(10000 + primary,
+                       QStringLiteral("数据库引擎出错，操作没有完成（数据库引擎错误号 %1）。").arg(rc));
+    }
+}
+
+// No control characters but the usual white space in the first block, or a
+// byte-order mark: a text file (plain ASCII, UTF-8 and GBK all pass).
+bool looksLikeText(const QByteArray &head)
+{
+    if (head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        return true;
+    for (const char ch : head) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') || c == 0x7f)
+            return false;
+    }
+    return true;
 }
 
 // val(text): the program's numeric-value rule, usable in statements.
@@ -131,11 +202,35 @@ QVariant columnValue(sqlite3_stmt *s, int i)
 
 }  // namespace
 
+FileKind fileKind(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return FileKind::Unreadable;
+    const QByteArray head = f.read(4096);
+    if (head.isEmpty())
+        return f.size() == 0 ? FileKind::Empty : FileKind::Unreadable;
+    if (head.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return FileKind::Plain;
+    const QByteArray at4 = head.mid(4, 15);
+    if (at4 == "Standard Jet DB" || at4 == "Standard ACE DB")
+        return FileKind::Access;
+    if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return FileKind::Office;
+    if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06"))
+        return FileKind::Zip;
+    if (looksLikeText(head))
+        return FileKind::Text;
+    return FileKind::Encrypted;
+}
+
 // ---------------------------------------------------------------- Statement
 
 Statement::Statement(Database &db, const QString &sql) : db_(&db), sql_(sql)
 {
     const QByteArray text = sql.toUtf8();
+    if (!db.handle())
+        db.fail(SQLITE_MISUSE);
     const int rc = sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt_);
@@ -244,7 +339,7 @@ QVariant Statement::value(const QString &name) const
 
 // ---------------------------------------------------------------- Database
 
-Database::Database(sqlite3 *db, const QString &path) : db_(db), path_(path) {}
+Database::Database(sqlite3 *db, const QString &path, const QString &key) : db_(db), path_(path), key_(key) {}
 
 Database::~Database()
 {
@@ -252,11 +347,17 @@ Database::~Database()
         sqlite3_close_v2(db_);
 }
 
-void Database::fail(int rc, const QString &)
+DbError Database::lastError(int rc) const
 {
-    const QString msg = utf8(sqlite3_errmsg(db_));
-    throw translate(sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc, msg);
+    if (!db_)
+        return DbError(dberr::CannotOpen, QStringLiteral("成绩数据库文件没能重新打开，请关闭这个窗口后再试。"));
+    const int code = sqlite3_extended_errcode(db_);
+    return translate(code ? code : rc, utf8(sqlite3_errmsg(db_)));
 }
+
+void Database::fail(int rc, const QString &) { throw lastError(rc); }
+
+void Database::setBusyTimeout(int milliseconds) { busyTimeoutMs = milliseconds; }
 
 void Database::setup(sqlite3 *db)
 {
@@ -264,13 +365,47 @@ void Database::setup(sqlite3 *db)
                                nullptr);
     sqlite3_create_function_v2(db, "classno", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlClassNo, nullptr,
                                nullptr, nullptr);
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
 }
+
+namespace {
+
+// Opens an existing file with the given key (none for a plain file) and reads
+// its schema once, so that a wrong key or a busy file shows up here.
+sqlite3 *connect(const QString &path, const QString &key, void (*setup)(sqlite3 *))
+{
+    sqlite3 *db = nullptr;
+    const QByteArray p = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw cannotOpen(path);
+    }
+    if (!key.isEmpty()) {
+        const QByteArray k = key.toUtf8();
+        sqlite3_key(db, k.constData(), int(k.size()));
+    }
+    setup(db);
+    rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(db);
+        const QString msg = utf8(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        if ((code & 0xff) == SQLITE_NOTADB)
+            throw key.isEmpty() ? corrupt() : wrongPassword();
+        if ((code & 0xff) == SQLITE_CANTOPEN)
+            throw cannotOpen(path);
+        throw translate(code, msg);
+    }
+    return db;
+}
+
+}  // namespace
 
 std::unique_ptr<Database> Database::create(const QString &path, const QString &password)
 {
     if (QFileInfo::exists(path))
-        throw DbError(dberr::TableExists, QStringLiteral("文件“%1”已经存在。").arg(path));
+        throw DbError(dberr::TableExists, QStringLiteral("文件“%1”已经存在。").arg(shown(path)));
     sqlite3 *db = nullptr;
     const QByteArray p = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -284,7 +419,7 @@ std::unique_ptr<Database> Database::create(const QString &path, const QString &p
         sqlite3_key(db, key.constData(), int(key.size()));
     }
     setup(db);
-    std::unique_ptr<Database> out(new Database(db, path));
+    std::unique_ptr<Database> out(new Database(db, path, password));
     // Write the header now, so the file on disk is a real database at once.
     out->exec(QStringLiteral("pragma user_version = 411"));
     return out;
@@ -293,37 +428,51 @@ std::unique_ptr<Database> Database::create(const QString &path, const QString &p
 std::unique_ptr<Database> Database::open(const QString &path, const QString &password)
 {
     if (!QFileInfo::exists(path))
-        throw DbError(dberr::FileNotFound, QStringLiteral("找不到文件“%1”。").arg(path));
-    const bool plain = isPlainDatabaseFile(path);
-    if (!plain && password.isEmpty())
-        throw DbError(dberr::WrongPassword, QStringLiteral("不是有效的密码。"));
+        throw DbError(dberr::FileNotFound, QStringLiteral("找不到文件“%1”。").arg(shown(path)));
+    const FileKind kind = fileKind(path);
+    switch (kind) {
+    case FileKind::Plain:
+        break;
+    case FileKind::Encrypted:
+        if (password.isEmpty())
+            throw wrongPassword();
+        break;
+    case FileKind::Unreadable:
+        throw cannotOpen(path);
+    default:
+        throw notGradeDatabase(path, kind);
+    }
+    const QString key = kind == FileKind::Plain ? QString() : password;
+    return std::unique_ptr<Database>(new Database(connect(path, key, &Database::setup), path, key));
+}
 
-    sqlite3 *db = nullptr;
-    const QByteArray p = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = utf8(sqlite3_errmsg(db));
-        sqlite3_close_v2(db);
-        throw translate(rc, msg);
+void Database::reopen()
+{
+    if (db_) {
+        // Statements left running would keep the old connection (and its
+        // transaction) alive after the close.
+        for (sqlite3_stmt *s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s))
+            sqlite3_reset(s);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
     }
-    if (!plain) {
-        const QByteArray key = password.toUtf8();
-        sqlite3_key(db, key.constData(), int(key.size()));
+    innerRollbackFailed_ = false;
+    db_ = connect(path_, key_, &Database::setup);
+}
+
+bool Database::rollbackAll()
+{
+    if (!db_ || sqlite3_get_autocommit(db_))
+        return false;
+    sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(db_))
+        return false;
+    try {
+        reopen();
+    } catch (const DbError &) {
+        // Later work fails with a message instead of landing in a lost transaction.
     }
-    // Touch the schema: a wrong key shows up here as "not a database".
-    rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        const int code = sqlite3_extended_errcode(db);
-        const QString msg = utf8(sqlite3_errmsg(db));
-        sqlite3_close_v2(db);
-        if ((code & 0xff) == SQLITE_NOTADB)
-            throw DbError(plain ? dberr::BadFormat : dberr::WrongPassword,
-                          plain ? QStringLiteral("无法识别的数据库格式“%1”。").arg(path)
-                                : QStringLiteral("不是有效的密码。"));
-        throw translate(code, msg);
-    }
-    setup(db);
-    return std::unique_ptr<Database>(new Database(db, path));
+    return true;
 }
 
 int Database::exec(const QString &sql, const QVariantList &params)
@@ -416,7 +565,7 @@ void Database::dropTable(const QString &table)
     try {
         exec(QStringLiteral("drop table ") + quoteName(table));
     } catch (const DbError &e) {
-        if (e.number() == dberr::TableInUse)
+        if (e.number() == dberr::TableInUse || e.number() == dberr::FileInUse)
             throw DbError(dberr::TableInUse,
                           QStringLiteral("表“%1”正被其他用户或程序使用，不能删除。").arg(table));
         throw;
@@ -461,25 +610,58 @@ int Database::selectInto(const QString &target, const QString &select, const QVa
 
 Database::Transaction::Transaction(Database &db) : db_(db)
 {
-    name_ = QStringLiteral("qv_sp%1").arg(++db_.savepoints_);
-    db_.exec(QStringLiteral("savepoint ") + name_);
+    if (db_.depth_ == 0) {
+        // Work must never land in a transaction that nobody will end.
+        db_.rollbackAll();
+        db_.innerRollbackFailed_ = false;
+        db_.exec(QStringLiteral("begin immediate"));
+    } else {
+        name_ = QStringLiteral("qv_sp%1").arg(db_.depth_);
+        db_.exec(QStringLiteral("savepoint ") + name_);
+    }
+    ++db_.depth_;
 }
 
 Database::Transaction::~Transaction()
 {
-    if (!done_) {
-        const QByteArray rb = (QStringLiteral("rollback to ") + name_ + QStringLiteral("; release ") + name_).toUtf8();
-        sqlite3_exec(db_.db_, rb.constData(), nullptr, nullptr, nullptr);
+    --db_.depth_;
+    if (done_)
+        return;
+    if (name_.isEmpty()) {
+        db_.rollbackAll();
+        return;
     }
-    --db_.savepoints_;
+    const QByteArray rb = (QStringLiteral("rollback to ") + name_ + QStringLiteral("; release ") + name_).toUtf8();
+    if (!db_.db_ || sqlite3_exec(db_.db_, rb.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        db_.innerRollbackFailed_ = true;  // the outermost unit must not keep it
 }
 
 void Database::Transaction::commit()
 {
     if (done_)
         return;
-    db_.exec(QStringLiteral("release ") + name_);
+    if (!name_.isEmpty()) {
+        db_.exec(QStringLiteral("release ") + name_);
+        done_ = true;
+        return;
+    }
+    // Whatever happens now, leaving the scope has nothing left to undo.
     done_ = true;
+    int number = dberr::IoError;
+    QString description = QStringLiteral("操作中途出错，而且没能撤回出错的那一部分。");
+    if (!db_.innerRollbackFailed_) {
+        const int rc = db_.db_ ? sqlite3_exec(db_.db_, "commit", nullptr, nullptr, nullptr) : SQLITE_MISUSE;
+        if (rc == SQLITE_OK)
+            return;
+        const DbError e = db_.lastError(rc);
+        number = e.number();
+        description = e.description();
+    }
+    description = QStringLiteral("这次的修改没有保存：") + description;
+    const bool reopened = db_.rollbackAll();
+    if (reopened)
+        description += QStringLiteral("为了不影响以后的修改，程序已经重新打开了成绩数据库文件。");
+    throw DbError(number, description, reopened);
 }
 
 }  // namespace qv

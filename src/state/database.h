@@ -30,20 +30,31 @@ constexpr int TableInUse = 3211;     // table in use, cannot be dropped
 constexpr int FieldMissing = 3265;   // no such column
 constexpr int NoCurrentRow = 3021;   // no current row
 constexpr int DropMissing = 3376;    // dropped table does not exist
-constexpr int BadFormat = 3343;      // not a database file we can read
+constexpr int NotGradeDatabase = 3343;  // an Access, Office, zip, text or empty file
+constexpr int FileInUse = 3045;      // another program holds the file (busy after waiting)
+constexpr int OutOfMemory = 3035;    // not enough memory
+constexpr int IoError = 3043;        // disk or network error while reading or writing
+constexpr int Corrupt = 3049;        // the file is damaged
+constexpr int CannotOpen = 3051;     // no permission, or its folder cannot be written
+constexpr int ReadOnly = 3027;       // the file can only be read
+constexpr int DiskFull = 3026;       // no space left on the disk
 }  // namespace dberr
 
 class DbError : public std::runtime_error {
 public:
-    DbError(int number, const QString &description);
+    DbError(int number, const QString &description, bool reopened = false);
     int number() const { return number_; }
     QString description() const { return description_; }
     // "number:description", as shown in failure messages.
     QString text() const;
+    // True when the connection had to be closed and opened again because a
+    // failed unit of work could not be rolled back (the description says so).
+    bool reopened() const { return reopened_; }
 
 private:
     int number_;
     QString description_;
+    bool reopened_ = false;
 };
 
 // Wraps a table or column name so it can stand anywhere in a statement:
@@ -102,9 +113,14 @@ public:
     // Makes a new, empty grade database file. Fails when the file exists.
     // With a password the file is encrypted from its first page on.
     static std::unique_ptr<Database> create(const QString &path, const QString &password = {});
-    // Opens an existing file. A plain file opens whatever password is given;
-    // an encrypted one needs the right password (else 3031).
+    // Opens an existing file by its kind (see fileKind): a plain file opens
+    // whatever password is given; a file that may be encrypted needs the right
+    // password (else 3031); any other kind is refused as not a grade database
+    // (3343). A file another program holds is 3045 after the busy wait.
     static std::unique_ptr<Database> open(const QString &path, const QString &password = {});
+    // How long a statement waits for another program to let go of the file
+    // before it fails with 3045; applies to connections opened afterwards.
+    static void setBusyTimeout(int milliseconds);
     ~Database();
 
     Database(const Database &) = delete;
@@ -141,7 +157,12 @@ public:
     int selectInto(const QString &target, const QString &select, const QVariantList &params = {});
 
     // Runs statements that belong together as one unit: commit() keeps the
-    // work, leaving the scope without commit() rolls it all back. Nests.
+    // work, leaving the scope without commit() rolls it all back. Nests: the
+    // outermost unit is a real transaction (begin immediate ... commit, or a
+    // plain rollback), inner ones are savepoints. When the commit fails (the
+    // file is busy, the disk is full) commit() rolls everything back and throws;
+    // when even the rollback fails, the connection is closed and opened again,
+    // so that no later work lands in a transaction nobody ends.
     class Transaction {
     public:
         explicit Transaction(Database &db);
@@ -152,22 +173,41 @@ public:
 
     private:
         Database &db_;
-        QString name_;
+        QString name_;  // the savepoint of an inner unit; empty for the outermost
         bool done_ = false;
     };
 
     // Turns the connection's last error into a DbError.
     [[noreturn]] void fail(int rc, const QString &context = {});
+    DbError lastError(int rc) const;
 
 private:
-    Database(sqlite3 *db, const QString &path);
+    Database(sqlite3 *db, const QString &path, const QString &key);
     static void setup(sqlite3 *db);
+    // Closes the connection and opens the same file with the same key again.
+    // Throws DbError when it cannot be opened again.
+    void reopen();
+    // Ends whatever transaction the connection is in with a plain rollback;
+    // reopens the connection when that does not end it. True when reopened.
+    bool rollbackAll();
     sqlite3 *db_;
     QString path_;
-    int savepoints_ = 0;
+    QString key_;  // empty for a plain file
+    int depth_ = 0;  // open Transaction levels
+    bool innerRollbackFailed_ = false;
 };
 
-// True when the file starts like a plain (unencrypted) SQLite database.
-bool isPlainDatabaseFile(const QString &path);
+// What a file is, from its first bytes.
+enum class FileKind {
+    Plain,      // "SQLite format 3": a grade database without password
+    Access,     // "Standard Jet DB" / "Standard ACE DB": a legacy Access file
+    Office,     // OLE2 compound file: .xls, .doc, ...
+    Zip,        // .xlsx, .docx, .zip, ...
+    Empty,
+    Text,
+    Encrypted,  // anything else: possibly a grade database with a password
+    Unreadable  // the file cannot be read at all
+};
+FileKind fileKind(const QString &path);
 
 }  // namespace qv

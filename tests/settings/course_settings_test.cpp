@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -58,6 +59,13 @@ void typeCourse(Frmcjkc &w, const QString &name, const QString &full)
     w.recomputeMarks();
     w.addCourse();
 }
+
+// Another program holding the file is met after a short wait here; the
+// program's own wait comes back afterwards.
+struct ShortBusyWait {
+    ShortBusyWait() { Database::setBusyTimeout(50); }
+    ~ShortBusyWait() { Database::setBusyTimeout(2000); }
+};
 
 }  // namespace
 
@@ -261,21 +269,82 @@ TEST(CourseSettings, FinishWithNoCoursesAndCancelForExisting)
     test::Fixture fx;
     fx.gradeDb("a.mdb", {}).reset();
     gs().OpenMode = openmode::New;
+    const QString question = "您确定“课程信息表”内容无误吗？如果需要再检查一下，就按“否”！";
     {
         Frmcjkc w;
         p.yes();
         w.finish();
+        EXPECT_EQ(flow.shown, 1);
+        EXPECT_EQ(p.kinds(), QStringList{"ask"});
+        EXPECT_EQ(p.boxes[0].title, "操作询问");
+        EXPECT_EQ(p.boxes[0].text, question);
     }
+    EXPECT_EQ(gs().OpenMode, openmode::New);  // the main window's load sets it
     auto db = Database::open(fx.file("a.mdb"));
     EXPECT_EQ(db->columnNames("xscj"), (QStringList{"学号", "姓名", "班级", "总分"}));
     EXPECT_EQ(bandRows(*db), (QStringList{"1 总分 0-0", "2 总分 0-0", "3 总分 0-0", "4 总分 0-0", "5 总分 0-0",
                                           "6 总分 0-0"}));
-    // 完 成 answered No stays; 取 消 hands over and writes nothing.
+
+    // An existing database: a course typed, then 完 成 answered No stays and
+    // builds nothing; 取 消 hands over and builds nothing either.
     gs().OpenMode = openmode::Existing;
-    Frmcjkc w;
+    auto *w = new Frmcjkc;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<Frmcjkc> alive(w);
+    w->show();
+    typeCourse(*w, "语文", "120");
+    EXPECT_EQ(db->rowCount("kcinfo"), 1);
+    p.clear();
     p.no();
+    w->finish();
+    EXPECT_EQ(p.texts(), QStringList{question});
+    EXPECT_EQ(flow.shown, 1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(db->columnNames("xscj"), (QStringList{"学号", "姓名", "班级", "总分"}));
+
+    p.clear();
+    w->cancel();
+    EXPECT_EQ(flow.shown, 2);
+    EXPECT_TRUE(p.boxes.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());  // the window is gone
+    EXPECT_EQ(db->columnNames("xscj"), (QStringList{"学号", "姓名", "班级", "总分"}));
+    EXPECT_EQ(db->rowCount("fsdinfo"), 6);
+    EXPECT_EQ(gs().OpenMode, openmode::Existing);
+}
+
+TEST(CourseSettings, FinishWhileAnotherProgramReadsIsToldAndTheNextFinishIsKept)
+{
+    const ShortBusyWait shortWait;
+    MainRecorder flow;
+    test::ScriptedPrompter p;
+    test::Fixture fx;
+    {
+        auto db = fx.gradeDb("a.mdb", {{"语文"}});
+        test::Fixture::addStudent(*db, "1", "甲", "1", {90}, 90);
+    }
+    Frmcjkc w;
+    typeCourse(w, "数学", "100");
+    auto other = Database::open(fx.file("a.mdb"));
+    auto reading = std::make_unique<Statement>(other->prepare("select * from xscj"));
+    ASSERT_TRUE(reading->next());
+
+    p.clear();
+    p.yes();
+    w.finish();
+    EXPECT_EQ(flow.shown, 0);
+    ASSERT_EQ(p.kinds(), (QStringList{"ask", "notice"}));
+    EXPECT_EQ(p.boxes[1].text, "表正在使用，不能删除！");
+
+    // The other program lets go: the next 完 成 is really written.
+    reading.reset();
+    p.clear();
+    p.yes();
     w.finish();
     EXPECT_EQ(flow.shown, 1);
-    w.cancel();
-    EXPECT_EQ(flow.shown, 2);
+    EXPECT_EQ(p.kinds(), QStringList{"ask"});
+    other.reset();
+    auto db = Database::open(fx.file("a.mdb"));
+    EXPECT_EQ(db->columnNames("xscj"), (QStringList{"学号", "姓名", "班级", "语文", "数学", "总分"}));
+    EXPECT_EQ(db->scalar("select `语文` from xscj")->toDouble(), 90);
 }

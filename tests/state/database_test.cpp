@@ -3,7 +3,11 @@
 #include "support/fixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace qv;
 
@@ -17,6 +21,25 @@ int errorOf(const std::function<void()> &f)
         return e.number();
     }
     return 0;
+}
+
+// A short busy wait for the tests that meet a busy file; the program's own
+// wait comes back afterwards.
+struct ShortBusyWait {
+    ShortBusyWait() { Database::setBusyTimeout(50); }
+    ~ShortBusyWait() { Database::setBusyTimeout(2000); }
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString nameOf(Database &db)
+{
+    return db.scalar("select `姓名` from xscj")->toString();
 }
 
 }  // namespace
@@ -50,7 +73,7 @@ TEST(Database, EncryptedFileNeedsTheRightPassword)
         auto db = Database::create(path, "geheim");
         db->exec(kcinfoCreateSql());
     }
-    ASSERT_FALSE(isPlainDatabaseFile(path));
+    ASSERT_EQ(fileKind(path), FileKind::Encrypted);
     EXPECT_EQ(errorOf([&] { Database::open(path); }), dberr::WrongPassword);
     EXPECT_EQ(errorOf([&] { Database::open(path, "wrong"); }), dberr::WrongPassword);
     auto db = Database::open(path, "geheim");
@@ -132,6 +155,7 @@ TEST(Database, ValFunctionFollowsTheNumberRule)
 
 TEST(Database, DropOfATableBeingReadIsRefusedAsInUse)
 {
+    ShortBusyWait shortWait;
     test::Fixture fx;
     auto db = fx.gradeDb("a.mdb", {{"语文"}});
     test::Fixture::addStudent(*db, "1", "甲", "1", {90});
@@ -140,4 +164,220 @@ TEST(Database, DropOfATableBeingReadIsRefusedAsInUse)
     Statement reading = other->prepare("select * from xscj");
     ASSERT_TRUE(reading.next());
     EXPECT_EQ(errorOf([&] { db->dropTable("xscj"); }), dberr::TableInUse);
+}
+
+
+TEST(Database, FilesAreOpenedByWhatTheirFirstBytesSay)
+{
+    test::Fixture fx;
+    fx.gradeDb("plain.mdb", {{"语文"}}).reset();
+    Database::create(fx.file("secret.mdb"), "pw")->exec(kcinfoCreateSql());
+    QByteArray random(4096, '\0');
+    QRandomGenerator gen(7);
+    for (char &c : random)
+        c = char(gen.bounded(256));
+    const QByteArray jet = QByteArray("\x00\x01\x00\x00", 4) + "Standard Jet DB" + QByteArray(2000, '\0');
+    const QByteArray ace = QByteArray("\x00\x01\x00\x00", 4) + "Standard ACE DB" + QByteArray(2000, '\0');
+    const QByteArray ole = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(4088, '\0');
+    const QByteArray zip = QByteArray("PK\x03\x04\x14\x00\x06\x00", 8) + random.left(500);
+    const struct {
+        const char *name;
+        QByteArray bytes;  // empty name bytes: the file is made above
+        FileKind kind;
+        int error;  // of an open without password, 0 when it opens
+    } cases[] = {
+        {"plain.mdb", {}, FileKind::Plain, 0},
+        {"secret.mdb", {}, FileKind::Encrypted, dberr::WrongPassword},
+        {"random.mdb", random, FileKind::Encrypted, dberr::WrongPassword},
+        {"jet.mdb", jet, FileKind::Access, dberr::NotGradeDatabase},
+        {"ace.accdb", ace, FileKind::Access, dberr::NotGradeDatabase},
+        {"book.xls", ole, FileKind::Office, dberr::NotGradeDatabase},
+        {"book.xlsx", zip, FileKind::Zip, dberr::NotGradeDatabase},
+        {"empty.mdb", "", FileKind::Empty, dberr::NotGradeDatabase},
+        {"utf8.mdb", "学号,姓名,班级\r\n1,张三,3\r\n", FileKind::Text, dberr::NotGradeDatabase},
+        {"gbk.mdb", "\xd1\xa7\xba\xc5,\xd0\xd5\xc3\xfb\n", FileKind::Text, dberr::NotGradeDatabase},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fx.file(c.name);
+        if (!QFileInfo::exists(path))
+            writeFile(path, c.bytes);
+        EXPECT_EQ(fileKind(path), c.kind);
+        for (const QString password : {"", "pw-not-right"}) {
+            try {
+                Database::open(path, password);
+                EXPECT_EQ(c.error, 0) << "opened with '" << password.toStdString() << "'";
+            } catch (const DbError &e) {
+                EXPECT_EQ(e.number(), c.error) << e.text().toStdString();
+                if (c.error == dberr::WrongPassword)
+                    EXPECT_EQ(e.description(), "密码不对，或者这不是成绩数据库文件。");
+                if (c.error == dberr::NotGradeDatabase)
+                    EXPECT_TRUE(e.description().contains("不是") && e.description().contains(path))
+                        << e.text().toStdString();
+            }
+        }
+    }
+    EXPECT_NO_THROW(Database::open(fx.file("secret.mdb"), "pw"));
+}
+
+TEST(Database, EngineFailuresAreToldInChinese)
+{
+    test::Fixture fx;
+    auto db = fx.gradeDb("a.mdb", {{"语文"}});
+    {
+        Database::Transaction t(*db);
+        for (int i = 0; i < 400; ++i)
+            test::Fixture::addStudent(*db, QString::number(i), QString(40, QChar(u'名')), "1", {i});
+        t.commit();
+    }
+    db.reset();
+    // A plain header over garbage, and a good header over a damaged table.
+    writeFile(fx.file("header.mdb"), QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x5a'));
+    QFile::copy(fx.file("a.mdb"), fx.file("damaged.mdb"));
+    {
+        QFile f(fx.file("damaged.mdb"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 8 * 4096);
+        f.seek(f.size() - 4 * 4096);
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    const struct {
+        const char *what;
+        std::function<void()> run;
+        int error;
+    } cases[] = {
+        {"garbage after the header", [&] { Database::open(fx.file("header.mdb"))->tables(); }, dberr::Corrupt},
+        {"damaged table",
+         [&] { Database::open(fx.file("damaged.mdb"))->query("select * from xscj order by rowid"); },
+         dberr::Corrupt},
+        {"read-only connection",
+         [&] {
+             auto ro = Database::open(fx.file("a.mdb"));
+             ro->exec("pragma query_only = 1");
+             ro->exec("delete from xscj");
+         },
+         dberr::ReadOnly},
+        {"read-only connection, one unit of work",
+         [&] {
+             auto ro = Database::open(fx.file("a.mdb"));
+             ro->exec("pragma query_only = 1");
+             Database::Transaction t(*ro);
+             ro->exec("delete from xscj");
+             t.commit();
+         },
+         dberr::ReadOnly},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "no failure";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.number(), c.error);
+            // Chinese sentences, no engine English.
+            EXPECT_FALSE(e.description().contains(QRegularExpression("[A-Za-z]{4,}"))) << e.text().toStdString();
+            EXPECT_TRUE(e.description().endsWith("。")) << e.text().toStdString();
+        }
+    }
+}
+
+TEST(Database, SaveRefusedWhileAnotherConnectionReadsIsToldAndLaterSavesStick)
+{
+    ShortBusyWait shortWait;
+    test::Fixture fx;
+    auto db = fx.gradeDb("a.mdb", {{"语文"}});
+    test::Fixture::addStudent(*db, "1", "甲", "1", {90});
+    test::Fixture::addStudent(*db, "2", "乙", "1", {80});
+    auto other = Database::open(fx.file("a.mdb"));
+    auto reading = std::make_unique<Statement>(other->prepare("select * from xscj"));
+    ASSERT_TRUE(reading->next());
+
+    // The commit has to wait for the reader and gives up: told, not kept.
+    try {
+        Database::Transaction outer(*db);
+        {
+            Database::Transaction inner(*db);
+            db->exec("update xscj set `姓名`='丙'");
+            inner.commit();
+        }
+        outer.commit();
+        ADD_FAILURE() << "a save that could not be written was reported as done";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.number(), dberr::FileInUse);
+        EXPECT_TRUE(e.description().startsWith("这次的修改没有保存：成绩数据库文件正被其他程序使用"))
+            << e.text().toStdString();
+        EXPECT_FALSE(e.reopened());
+    }
+    EXPECT_EQ(nameOf(*db), "甲");
+
+    // The reader lets go; the next save is on disk.
+    reading.reset();
+    {
+        Database::Transaction t(*db);
+        db->exec("update xscj set `姓名`='丁'");
+        t.commit();
+    }
+    db.reset();
+    other.reset();
+    EXPECT_EQ(nameOf(*Database::open(fx.file("a.mdb"))), "丁");
+}
+
+namespace {
+int refuseRollback(void *, int action, const char *what, const char *, const char *, const char *)
+{
+    return action == SQLITE_TRANSACTION && QByteArray(what).compare("ROLLBACK", Qt::CaseInsensitive) == 0
+               ? SQLITE_DENY
+               : SQLITE_OK;
+}
+}  // namespace
+
+TEST(Database, ConnectionIsOpenedAgainWhenAFailedSaveCannotBeRolledBack)
+{
+    ShortBusyWait shortWait;
+    test::Fixture fx;
+    auto db = fx.gradeDb("a.mdb", {{"语文"}});
+    test::Fixture::addStudent(*db, "1", "甲", "1", {90});
+    auto other = Database::open(fx.file("a.mdb"));
+    auto reading = std::make_unique<Statement>(other->prepare("select * from xscj"));
+    ASSERT_TRUE(reading->next());
+    sqlite3_set_authorizer(db->handle(), refuseRollback, nullptr);
+    try {
+        Database::Transaction t(*db);
+        db->exec("update xscj set `姓名`='丙'");
+        t.commit();
+        ADD_FAILURE() << "a save that could not be written was reported as done";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.number(), dberr::FileInUse);
+        EXPECT_TRUE(e.reopened());
+        EXPECT_TRUE(e.description().contains("这次的修改没有保存") && e.description().contains("重新打开"))
+            << e.text().toStdString();
+    }
+    reading.reset();
+    EXPECT_EQ(nameOf(*db), "甲");
+    {
+        Database::Transaction t(*db);
+        db->exec("update xscj set `姓名`='丁'");
+        t.commit();
+    }
+    db.reset();
+    other.reset();
+    EXPECT_EQ(nameOf(*Database::open(fx.file("a.mdb"))), "丁");
+}
+
+TEST(Database, FileHeldByAnotherProgramIsInUse)
+{
+    ShortBusyWait shortWait;
+    test::Fixture fx;
+    auto db = fx.gradeDb("a.mdb", {{"语文"}});
+    auto holder = Database::open(fx.file("a.mdb"));
+    holder->exec("begin exclusive");
+    EXPECT_EQ(errorOf([&] { Database::open(fx.file("a.mdb")); }), dberr::FileInUse);
+    EXPECT_EQ(errorOf([&] {
+                  Database::Transaction t(*db);
+                  db->exec("delete from xscj");
+                  t.commit();
+              }),
+              dberr::FileInUse);
+    holder->exec("rollback");
+    EXPECT_NO_THROW(Database::open(fx.file("a.mdb")));
 }
