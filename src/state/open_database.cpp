@@ -52,8 +52,10 @@ std::unique_ptr<Database> openWithPasswordPrompt(const QString &path, QString &p
         try {
             return Database::open(path, password);
         } catch (const DbError &e) {
+            // Only a file that may be encrypted asks for a password; what
+            // cannot be a grade database, or cannot be read now, is told once.
             if (e.number() != dberr::WrongPassword) {
-                prompter().warn(Title, e.text());
+                prompter().warn(Title, e.description());
                 return nullptr;
             }
             if (asked)
@@ -66,10 +68,10 @@ std::unique_ptr<Database> openWithPasswordPrompt(const QString &path, QString &p
     }
 }
 
-void backupDatabase(const QString &path, BusyBanner *banner)
+void backupDatabase(const QString &path, BusyBanner *banner, const QDateTime &when)
 {
     const QString folder = backupFolder();
-    const QString target = QDir(folder).filePath(backupFileName(QFileInfo(path).fileName(), QDateTime::currentDateTime()));
+    const QString target = QDir(folder).filePath(backupFileName(QFileInfo(path).fileName(), when));
     QString failure;
     {
         BusyScope busy(banner);
@@ -101,7 +103,7 @@ void backupDatabase(const QString &path, BusyBanner *banner)
                                    QStringLiteral(" 。如无需要，可定期删除备份文件夹。"));
 }
 
-bool openExistingGradeDatabase(const QString &path, BusyBanner *banner)
+bool openExistingGradeDatabase(const QString &path, BusyBanner *banner, const QDateTime &when)
 {
     if (!QFileInfo::exists(path)) {
         prompter().warn(Title, QStringLiteral("这是一个不存在的文件，请选一个已存在的！"));
@@ -114,18 +116,23 @@ bool openExistingGradeDatabase(const QString &path, BusyBanner *banner)
     if (!db)
         return false;
     const QString hint = QStringLiteral("请确定此数据库确实是由本程序生成的！否则请使用“新建：从ACCESS文件导入”功能来导入转换数据。");
-    if (!db->tableExists(tbl::kcinfo)) {
-        prompter().notice(Title, QStringLiteral("课程设置表不存在，") + hint);
-        return false;
-    }
-    if (!db->tableExists(tbl::xscj)) {
-        prompter().notice(Title, QStringLiteral("成绩信息表不存在，") + hint);
+    try {
+        if (!db->tableExists(tbl::kcinfo)) {
+            prompter().notice(Title, QStringLiteral("课程设置表不存在，") + hint);
+            return false;
+        }
+        if (!db->tableExists(tbl::xscj)) {
+            prompter().notice(Title, QStringLiteral("成绩信息表不存在，") + hint);
+            return false;
+        }
+    } catch (const DbError &e) {
+        prompter().warn(Title, e.description());
         return false;
     }
     if (prompter().ask(Title, QStringLiteral("您现在需要本程序自动给正在打开的数据做一个备份吗？\n"
                                              "建议当你第一次打开这个数据时还是做个备份吧，以防万一。"))) {
         db.reset();  // the file is copied with no connection on it
-        backupDatabase(path, banner);
+        backupDatabase(path, banner, when);
     }
     return true;
 }

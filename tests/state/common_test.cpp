@@ -1,5 +1,6 @@
 #include "output/data_grid.h"
 #include "output/window_behaviours.h"
+#include "state/frmks.h"
 #include "state/global_state.h"
 #include "state/password_dialog.h"
 #include "support/fixtures.h"
@@ -35,10 +36,16 @@ TEST(PasswordPrompt, EmptyPasswordIsRefusedAndTheTextIsTrimmed)
 
 TEST(CommonBehaviours, MissingHelpPageOpensNothing)
 {
+    test::ScriptedPrompter p;
     test::Fixture fx;
     gs().ProgramFolder = fx.dir();
-    EXPECT_FALSE(openHelp("nothere.htm"));
     EXPECT_EQ(helpPagePath("index.htm"), fx.dir() + "/readme/index.htm");
+    EXPECT_FALSE(openHelp("nothere.htm"));
+    // The start window's 帮助 with no help folder: no message either.
+    Frmks w;
+    gs().ProgramFolder = fx.dir();
+    QTest::mouseClick(w.Command4, Qt::LeftButton);
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join(" / ").toStdString();
 }
 
 TEST(CommonBehaviours, ClassFlagsOnlyForClassesOneToThirty)

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -40,6 +42,13 @@ struct FlowRecorder {
 
 const QString ExitQuestion = QStringLiteral("您现在确实要退出“Qorvane”程序吗？");
 
+// Another program holding the file is met after a short wait here; the
+// program's own wait comes back afterwards.
+struct ShortBusyWait {
+    ShortBusyWait() { Database::setBusyTimeout(50); }
+    ~ShortBusyWait() { Database::setBusyTimeout(2000); }
+};
+
 }  // namespace
 
 TEST(StartWindow, LoadsWithItsCaptionGreetingAndDisabledLaterCommands)
@@ -53,10 +62,17 @@ TEST(StartWindow, LoadsWithItsCaptionGreetingAndDisabledLaterCommands)
     EXPECT_EQ(w.Label6->text(), "老师，您辛苦了!");
     EXPECT_EQ(w.Timer1->interval(), 2000);
     w.Timer1->start(1);
-    QTest::qWait(50);
-    EXPECT_TRUE(w.Label6->text().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Label6->text().isEmpty(); }));
     EXPECT_TRUE(w.Command1->isEnabled());
     EXPECT_TRUE(w.Command2->isEnabled());
+    EXPECT_TRUE(w.Command4->isEnabled());
+    // The imports and the password window come later: their buttons are there, disabled.
+    for (const char *name : {"Commanddr", "Commandcscdr", "Commandpwd"}) {
+        auto *b = w.findChild<QPushButton *>(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_TRUE(b->isVisibleTo(&w)) << name;
+        EXPECT_FALSE(b->isEnabled()) << name;
+    }
     EXPECT_FALSE(w.Framezt->isVisible());
     EXPECT_EQ(w.findChild<QPushButton *>("Commanddr")->toolTip(),
               "从一个包含学生姓名、学号和成绩的EXCEL文件导入数据。");
@@ -196,12 +212,14 @@ TEST(Backup, AskToClearOnlyFromAHundredFilesOn)
     fx.gradeDb("成绩.mdb", {{"语文"}}).reset();
     gs().ProgramFolder = fx.dir();
     test::ScriptedPrompter p;
+    QDateTime when(QDate(2024, 3, 1), QTime(8, 0, 0));
 
     // First backup ever: the folder is made, no question.
-    backupDatabase(db, nullptr);
+    backupDatabase(db, nullptr, when);
     ASSERT_EQ(p.boxes.size(), 1);
     EXPECT_TRUE(p.boxes[0].text.startsWith("为了防止您的误操作损坏原始数据，现已将打开的数据库文件:"));
     EXPECT_TRUE(p.boxes[0].text.contains(QDir::toNativeSeparators(bak)));
+    EXPECT_TRUE(QFileInfo::exists(QDir(bak).filePath("03-01-2024800_bak_成绩.mdb")));
     EXPECT_EQ(countFolderFiles(bak), 1);
 
     // Up to 99 files: no question.
@@ -211,16 +229,16 @@ TEST(Backup, AskToClearOnlyFromAHundredFilesOn)
     }
     ASSERT_EQ(countFolderFiles(bak), 99);
     p.clear();
-    QTest::qWait(1100);  // a new second, so the new copy gets a new name
-    backupDatabase(db, nullptr);
+    when = when.addSecs(1);  // a new second, so the new copy gets a new name
+    backupDatabase(db, nullptr, when);
     EXPECT_EQ(p.kinds(), QStringList{"warn"});
     ASSERT_EQ(countFolderFiles(bak), 100);
 
     // 100 files: asked; No keeps them all and still makes the copy.
     p.clear();
     p.no();
-    QTest::qWait(1100);
-    backupDatabase(db, nullptr);
+    when = when.addSecs(1);
+    backupDatabase(db, nullptr, when);
     EXPECT_EQ(p.kinds(), (QStringList{"ask", "warn"}));
     EXPECT_EQ(p.boxes[0].title, "操作提示：备份文件太多了");
     EXPECT_EQ(p.boxes[0].text, "你的备份文件夹 " + QDir::toNativeSeparators(bak) +
@@ -233,9 +251,70 @@ TEST(Backup, AskToClearOnlyFromAHundredFilesOn)
     keep.close();
     p.clear();
     p.yes();
-    QTest::qWait(1100);
-    backupDatabase(db, nullptr);
+    when = when.addSecs(1);
+    backupDatabase(db, nullptr, when);
     EXPECT_EQ(p.kinds(), (QStringList{"ask", "notice", "warn"}));
     EXPECT_EQ(p.boxes[1].text, "备份文件夹 " + QDir::toNativeSeparators(bak) + " 中之前备份的所有数据文件已经全部删除。");
     EXPECT_EQ(countFolderFiles(bak), 2);  // note.txt and the new copy
+}
+
+TEST(StartWindow, OpenTellsOnceWhatCannotBeAGradeDatabase)
+{
+    FlowRecorder flow;
+    test::ScriptedPrompter p;
+    test::Fixture fx;
+    const ShortBusyWait shortWait;
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(fx.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return fx.file(name);
+    };
+    const QString access = write("access.mdb", QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, '\0'));
+    const QString excel = write("book.mdb", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'));
+    const QString zip = write("zip.mdb", QByteArray("PK\x03\x04", 4) + QByteArray(600, '\x01'));
+    const QString text = write("text.mdb", "学号,姓名\n1,张三\n");
+    const QString empty = write("empty.mdb", "");
+    const QString busy = fx.file("busy.mdb");
+    fx.gradeDb("busy.mdb", {{"语文"}}).reset();
+    auto holder = Database::open(busy);
+    holder->exec("begin exclusive");
+
+    const struct {
+        QString path;
+        QString words;
+    } cases[] = {
+        {access, "是一个 Access 数据库文件，不是本程序的成绩数据库文件"},
+        {excel, "是一个 Excel、Word 等 Office 文件，不是成绩数据库文件"},
+        {zip, "是一个压缩文件"},
+        {text, "是一个文本文件，不是成绩数据库文件"},
+        {empty, "是一个空文件，不是成绩数据库文件"},
+        {busy, "成绩数据库文件正被其他程序使用，请关闭其他程序后再试。"},
+    };
+    Frmks w;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        p.clear();
+        p.text(c.path);
+        w.openDatabase();
+        // One warning, no password prompt, no hand-over.
+        ASSERT_EQ(p.kinds(), (QStringList{"open", "warn"}));
+        EXPECT_TRUE(p.boxes[1].text.contains(c.words)) << p.boxes[1].text.toStdString();
+        EXPECT_FALSE(p.boxes[1].text.contains(QRegularExpression("^\\d+:"))) << p.boxes[1].text.toStdString();
+        EXPECT_TRUE(p.answers.empty());
+    }
+    EXPECT_TRUE(flow.shown.isEmpty());
+    holder->exec("rollback");
+
+    // Bytes that may be an encrypted grade database ask for the password, and
+    // never claim that the file has one.
+    QByteArray random(4096, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const QString maybe = write("maybe.mdb", random);
+    p.clear();
+    p.text(maybe).text("abc").cancel();
+    w.openDatabase();
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "password", "warn", "password"}));
+    EXPECT_TRUE(flow.shown.isEmpty());
 }
