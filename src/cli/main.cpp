@@ -8,6 +8,7 @@
 #include "state/schema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
@@ -45,14 +46,22 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
   qorvane-cli export 文件 输出.xls|输出.xlsx 表名 [表名 ...] [--password 密码]
       把数据库中的表导出到一个新的 Excel 工作簿，每个表一个工作表，工作表以表名命名。
       扩展名 .xlsx 写成 Excel 2007 工作簿，其余写成 Excel 97-2003 工作簿（.xls）。
+      输出文件已经存在时不会覆盖它（退出码 5），请换一个文件名或先删除原有文件。
 
   qorvane-cli --help
       显示本说明。
 
-退出码：0 成功；1 命令行有误；2 文件不存在；3 密码错误；4 不是成绩数据库；5 处理失败。
+退出码：
+  0  成功
+  1  命令行有误
+  2  文件不存在
+  3  密码不对（或者这不是成绩数据库文件）
+  4  不是成绩数据库（例如 Access、Excel、压缩文件、文本文件或空文件）
+  5  处理失败（包括输出文件已经存在、数据库文件损坏或只读）
+  6  成绩数据库文件正被其他程序使用
 )";
 
-enum Exit { Ok = 0, Usage = 1, NoFile = 2, BadPassword = 3, NotGradeDb = 4, Failed = 5 };
+enum Exit { Ok = 0, Usage = 1, NoFile = 2, BadPassword = 3, NotGradeDb = 4, Failed = 5, InUse = 6 };
 
 void out(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout); }
 void err(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr); }
@@ -106,10 +115,28 @@ std::optional<int> wholeNumber(const Args &a, const QString &name, int fallback,
     bool ok = false;
     const int v = text.toInt(&ok);
     if (!ok || v < low || v > high) {
-        err(QStringLiteral("选项 %1 应当是 %2 到 %3 之间的整数，而不是“%4”。").arg(name).arg(low).arg(high).arg(text));
+        err(QStringLiteral("选项 %1 应当是 %2 到 %3 之间的整数，而不是“%4”。")
+                .arg(name, QString::number(low), QString::number(high), text));
         return std::nullopt;
     }
     return v;
+}
+
+// The exit code for a failure of the database itself.
+int exitCodeOf(const DbError &e)
+{
+    switch (e.number()) {
+    case dberr::FileNotFound:
+        return NoFile;
+    case dberr::WrongPassword:
+        return BadPassword;
+    case dberr::NotGradeDatabase:
+        return NotGradeDb;
+    case dberr::FileInUse:
+        return InUse;
+    default:
+        return Failed;
+    }
 }
 
 // Opens a grade database, telling the user plainly why it cannot be used.
@@ -123,29 +150,22 @@ std::unique_ptr<Database> openGradeDb(const QString &path, const QString &passwo
     std::unique_ptr<Database> db;
     try {
         db = Database::open(path, password);
-    } catch (const DbError &e) {
-        if (e.number() == dberr::WrongPassword) {
-            err(password.isEmpty() ? QStringLiteral("“%1”有密码，请用 --password 给出它的密码。").arg(path)
-                                   : QStringLiteral("密码不对，打不开“%1”。").arg(path));
-            *exitCode = BadPassword;
-        } else if (e.number() == dberr::FileNotFound) {
-            err(QStringLiteral("找不到文件“%1”，或者无法打开它。").arg(path));
-            *exitCode = NoFile;
-        } else {
-            err(QStringLiteral("“%1”不是成绩数据库：%2").arg(path, e.description()));
-            *exitCode = NotGradeDb;
-        }
-        return nullptr;
-    }
-    try {
         if (!db->tableExists(tbl::kcinfo) || !db->tableExists(tbl::xscj)) {
             err(QStringLiteral("“%1”不是成绩数据库：里面没有课程设置表 kcinfo 和学生成绩表 xscj。").arg(path));
             *exitCode = NotGradeDb;
             return nullptr;
         }
     } catch (const DbError &e) {
-        err(QStringLiteral("“%1”不是成绩数据库：%2").arg(path, e.description()));
-        *exitCode = NotGradeDb;
+        *exitCode = exitCodeOf(e);
+        if (e.number() == dberr::WrongPassword)
+            err(password.isEmpty()
+                    ? QStringLiteral("打不开“%1”：密码不对，或者这不是成绩数据库文件。如果它有密码，请用 --password 给出。")
+                          .arg(path)
+                    : QStringLiteral("打不开“%1”：密码不对，或者这不是成绩数据库文件。").arg(path));
+        else if (e.description().contains(QDir::toNativeSeparators(path)))
+            err(e.description());
+        else
+            err(QStringLiteral("打不开“%1”：%2").arg(path, e.description()));
         return nullptr;
     }
     return db;
@@ -181,11 +201,8 @@ int demo(const QStringList &args)
         return Failed;
     }
     out(QStringLiteral("已建成演示成绩数据库“%1”：%2 名学生，%3 个班，%4 门课程（%5），用时 %6。")
-            .arg(path)
-            .arg(o.students)
-            .arg(o.classes)
-            .arg(o.courses)
-            .arg(demoCourseNames(o.courses).join(QStringLiteral("、")), seconds(timer.elapsed())));
+            .arg(path, QString::number(o.students), QString::number(o.classes), QString::number(o.courses),
+                 demoCourseNames(o.courses).join(QStringLiteral("、")), seconds(timer.elapsed())));
     return Ok;
 }
 
@@ -244,19 +261,22 @@ int analyze(const QStringList &args)
     db.reset();
 
     out(QStringLiteral("成绩分析准备：%1 名学生，%2 个空白成绩记为 0，重算了总分，用时 %3。")
-            .arg(prepared.students)
-            .arg(prepared.blanksFilled)
-            .arg(seconds(prepareMs)));
+            .arg(QString::number(prepared.students), QString::number(prepared.blanksFilled), seconds(prepareMs)));
     QStringList classes;
     for (int n : r.classes)
         classes << QString::number(n);
     QStringList subjects;
     for (const QString &c : r.courses)
         subjects << singleSubjectTableName(c);
-    out(QStringLiteral("生成统计表：%1 张表，共写入 %2 行，用时 %3。").arg(r.tables.size()).arg(r.rowsWritten).arg(seconds(analyseMs)));
-    out(QStringLiteral("  级名次：%1 名学生，%2 个统计行，%3 个分数段人数行").arg(r.students).arg(r.statisticRows).arg(r.bandRows));
-    out(QStringLiteral("  各班成绩分析表（%1 张）：%2").arg(classes.size()).arg(classes.isEmpty() ? QStringLiteral("无") : classes.join(QStringLiteral("、"))));
-    out(QStringLiteral("  单科成绩排名（%1 张）：%2").arg(subjects.size()).arg(subjects.join(QStringLiteral("、"))));
+    out(QStringLiteral("生成统计表：%1 张表，共写入 %2 行，用时 %3。")
+            .arg(QString::number(r.tables.size()), QString::number(r.rowsWritten), seconds(analyseMs)));
+    out(QStringLiteral("  级名次：%1 名学生，%2 个统计行，%3 个分数段人数行")
+            .arg(QString::number(r.students), QString::number(r.statisticRows), QString::number(r.bandRows)));
+    out(QStringLiteral("  各班成绩分析表（%1 张）：%2")
+            .arg(QString::number(classes.size()),
+                 classes.isEmpty() ? QStringLiteral("无") : classes.join(QStringLiteral("、"))));
+    out(QStringLiteral("  单科成绩排名（%1 张）：%2")
+            .arg(QString::number(subjects.size()), subjects.join(QStringLiteral("、"))));
     const QStringList rows = options.rows.rowNames();
     out(QStringLiteral("  统计行：%1").arg(rows.isEmpty() ? QStringLiteral("无") : rows.join(QStringLiteral("、"))));
     out(QStringLiteral("  有效分取第 %1 名").arg(r.effectiveN));
@@ -279,17 +299,18 @@ int exportTables(const QStringList &args)
     const QString path = a->positional[0];
     const QString target = a->positional[1];
     const QStringList tables = a->positional.mid(2);
+    // Never overwrite anything, least of all the grade database itself.
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        err(QStringLiteral("输出文件“%1”已经存在，没有导出任何表，原有的文件保持不变。请换一个文件名或先删除原有文件。")
+                .arg(target));
+        return Failed;
+    }
     const QString suffix = QFileInfo(target).suffix().toLower();
     if (suffix != QLatin1String("xls") && suffix != QLatin1String("xlsx"))
         return usage(QStringLiteral("输出文件的扩展名应当是 .xls 或 .xlsx：%1").arg(target));
 
     int code = Ok;
-    std::unique_ptr<Database> db;
-    if (!QFileInfo(path).isFile()) {
-        err(QStringLiteral("找不到文件“%1”。").arg(path));
-        return NoFile;
-    }
-    db = openGradeDb(path, a->values.value("--password"), &code);
+    auto db = openGradeDb(path, a->values.value("--password"), &code);
     if (!db)
         return code;
     try {
@@ -313,12 +334,11 @@ int exportTables(const QStringList &args)
         }
         book.save(target);
         out(QStringLiteral("已导出 %1 个表（共 %2 行）到“%3”：%4")
-                .arg(tables.size())
-                .arg(rowCount)
-                .arg(target, tables.join(QStringLiteral("、"))));
+                .arg(QString::number(tables.size()), QString::number(rowCount), target,
+                     tables.join(QStringLiteral("、"))));
     } catch (const DbError &e) {
-        err(QStringLiteral("导出没有完成：") + e.text());
-        return Failed;
+        err(QStringLiteral("导出没有完成：") + e.description());
+        return exitCodeOf(e);
     } catch (const ExcelError &e) {
         err(QStringLiteral("导出没有完成：") + e.text());
         return Failed;

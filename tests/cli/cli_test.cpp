@@ -5,6 +5,7 @@
 #include "support/fixtures.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -33,8 +34,8 @@ class Cli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFileInfo(cliPath()).isExecutable())
-            GTEST_SKIP() << "qorvane-cli is not built";
+        // Built with the tests (a CMake dependency): a missing program is a failure.
+        ASSERT_TRUE(QFileInfo(cliPath()).isExecutable()) << "qorvane-cli is missing: " << cliPath().toStdString();
     }
     test::Fixture fx;
 };
@@ -84,6 +85,26 @@ TEST_F(Cli, ClearMessagesForFilesItCannotUse)
         db->exec("insert into kcinfo values('语文',100,60,80,30)");
         db->exec(xscjCreateSql({"语文"}));
     }
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(fx.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return fx.file(name);
+    };
+    QByteArray random(4096, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const QString access = write("access.mdb", QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, '\0'));
+    const QString excel = write("excel.mdb", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'));
+    const QString zip = write("zip.mdb", QByteArray("PK\x03\x04", 4) + QByteArray(600, '\x01'));
+    const QString text = write("text.mdb", "学号,姓名\n1,张三\n");
+    const QString empty = write("empty.mdb", "");
+    const QString noise = write("noise.mdb", random);
+    const QString damaged = write("damaged.mdb", QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x5a'));
+    const QString busy = fx.file("busy.mdb");
+    fx.gradeDb("busy.mdb", {{"语文"}}).reset();
+    auto holder = Database::open(busy);
+    holder->exec("begin exclusive");
     const struct {
         QStringList args;
         int code;
@@ -91,8 +112,16 @@ TEST_F(Cli, ClearMessagesForFilesItCannotUse)
     } cases[] = {
         {{"analyze", fx.file("none.mdb")}, 2, "找不到文件"},
         {{"analyze", plain}, 4, "不是成绩数据库"},
+        {{"analyze", access}, 4, "Access 数据库文件，不是本程序的成绩数据库文件"},
+        {{"analyze", excel}, 4, "不是成绩数据库文件"},
+        {{"analyze", zip}, 4, "不是成绩数据库文件"},
+        {{"analyze", text}, 4, "文本文件，不是成绩数据库文件"},
+        {{"analyze", empty}, 4, "空文件，不是成绩数据库文件"},
+        {{"analyze", noise}, 3, "密码不对，或者这不是成绩数据库文件"},
         {{"analyze", secret}, 3, "--password"},
-        {{"analyze", secret, "--password", "wrong"}, 3, "密码不对"},
+        {{"analyze", secret, "--password", "wrong"}, 3, "密码不对，或者这不是成绩数据库文件"},
+        {{"analyze", damaged}, 5, "损坏"},
+        {{"analyze", busy}, 6, "成绩数据库文件正被其他程序使用，请关闭其他程序后再试。"},
         {{"analyze", plain, "--rows", "平均分"}, 1, "平均分"},
         {{"frobnicate"}, 1, "不认识的命令"},
     };
@@ -100,12 +129,15 @@ TEST_F(Cli, ClearMessagesForFilesItCannotUse)
         const CliRun r = cli(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.words))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("”有密码")) << r.err.toStdString();  // never claimed
     }
+    holder->exec("rollback");
     const CliRun ok = cli({"analyze", secret, "--password", "geheim"});
     EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
     const CliRun help = cli({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.contains("用法")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("6  成绩数据库文件正被其他程序使用")) << help.out.toStdString();
 }
 
 TEST_F(Cli, ExportWritesOneSheetPerTable)
@@ -127,4 +159,33 @@ TEST_F(Cli, ExportWritesOneSheetPerTable)
     EXPECT_NE(missing.code, 0);
     EXPECT_TRUE(missing.err.contains("没有这个表"));
     EXPECT_FALSE(QFileInfo::exists(fx.file("b.xlsx")));
+}
+
+TEST_F(Cli, ExportNeverOverwritesAFile)
+{
+    const QString file = fx.file("成绩.mdb");
+    ASSERT_EQ(cli({"demo", file, "--students", "10", "--classes", "1", "--courses", "1"}).code, 0);
+    const QString old = fx.file("old.xlsx");
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the teacher's own file");
+    }
+    const auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray database = bytes(file);
+    ASSERT_FALSE(database.isEmpty());
+    const struct {
+        QString target;
+        QByteArray before;
+    } cases[] = {{old, "the teacher's own file"}, {file, database}};
+    for (const auto &c : cases) {
+        const CliRun r = cli({"export", file, c.target, "xscj"});
+        EXPECT_EQ(r.code, 5) << c.target.toStdString();
+        EXPECT_TRUE(r.err.contains("已经存在")) << r.err.toStdString();
+        EXPECT_EQ(bytes(c.target), c.before) << c.target.toStdString();
+    }
+    EXPECT_EQ(Database::open(file)->rowCount("xscj"), 10);
 }
