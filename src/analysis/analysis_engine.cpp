@@ -1,5 +1,7 @@
 #include "analysis/analysis_engine.h"
 
+#include "analysis/grade_checks.h"
+
 #include "state/database.h"
 #include "state/numbers.h"
 #include "state/schema.h"
@@ -327,26 +329,53 @@ QVector<CourseMark> readMarks(Database &db)
     return out;
 }
 
-// The columns of xscj checked against the course list.
+// The columns of xscj checked against the course list (kcinfo as it is,
+// also when edited outside the program) before anything is written.
 void checkGradeTable(Database &db, const QStringList &courses, QVector<ColumnInfo> *columnsOut)
 {
-    if (!db.tableExists(tbl::xscj))
-        throw DbError(dberr::TableMissing,
-                      QStringLiteral("数据库中没有学生成绩表“xscj”，请先进行“课程设置”并点击“完 成”。"));
+    checkCourseList(db, courses);
     const QVector<ColumnInfo> cols = db.columns(tbl::xscj);
     QStringList names;
     for (const ColumnInfo &c : cols)
         names << c.name;
-    QStringList needed = {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("班级")};
-    needed += courses;
-    needed << QStringLiteral("总分");
-    for (const QString &n : needed)
+    for (const QString &n : {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("班级"), QStringLiteral("总分")})
         if (!names.contains(n))
             throw DbError(dberr::FieldMissing,
                           QStringLiteral("学生成绩表“xscj”中缺少“%1”一栏，它与课程设置不一致。请先在“课程设置”中点击“完 成”。")
                               .arg(n));
     if (columnsOut)
         *columnsOut = cols;
+}
+
+// A score read for a total: its value (blank for Null), and false when it
+// cannot be counted in single precision (1e308, or a text such as "1e400"
+// whose number is too large to hold).
+bool readFittingScore(sqlite3_stmt *s, int i, double &out)
+{
+    if (sqlite3_column_type(s, i) == SQLITE_TEXT) {
+        const QString t = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)),
+                                            sqlite3_column_bytes(s, i));
+        if (valOverflows(t))
+            return false;
+        out = val(t);
+    } else {
+        out = readScore(s, i);
+    }
+    return isBlank(out) || fitsSingle(out);
+}
+
+// A stored value as a message names it.
+QString shownText(sqlite3_stmt *s, int i)
+{
+    return u(readCell(s, i).asText());
+}
+
+// The refusal of a score that does not fit, naming the student.
+DbError unfitScore(const QString &number, const QString &name, const QString &course, sqlite3_stmt *s, int i)
+{
+    if (sqlite3_column_type(s, i) == SQLITE_TEXT)
+        return DbError(0, unfitScoreText(number, name, course, shownText(s, i)));
+    return DbError(0, unfitScoreText(number, name, course, sqlite3_column_double(s, i)));
 }
 
 // ---------------------------------------------------------------------- ranks
@@ -454,7 +483,7 @@ struct GradeData {
     std::vector<std::string> classText;  // 班级 as text
     std::vector<char> hasClass;
     std::vector<char> isStat;
-    std::vector<unsigned char> classNumber;  // n when 班级 is exactly the text of n (1..30), else 0
+    std::vector<unsigned char> classNumber;  // the class of the row (classOf) when 1..30, else 0
 
     double sc(int row, int c) const { return score[size_t(row) * size_t(nScore) + size_t(c)]; }
     double total(int row) const { return sc(row, nScore - 1); }
@@ -499,8 +528,15 @@ GradeData readGrades(Database &db, const QStringList &courses)
         g.score.resize(base + size_t(g.nScore), Blank);
         for (int j = 0; j < ncol; ++j) {
             const int sIdx = g.scoreOfColumn[size_t(j)];
-            if (sIdx >= 0)
-                g.score[base + size_t(sIdx)] = readScore(s.get(), j);
+            if (sIdx < 0)
+                continue;
+            double v = Blank;
+            if (!readFittingScore(s.get(), j, v)) {
+                const size_t first = size_t(g.rows) * size_t(g.nPass);
+                throw unfitScore(u(g.pass[first + size_t(g.passXh)].asText()),
+                                 u(g.pass[first + size_t(g.passXm)].asText()), g.columns[j].name, s.get(), j);
+            }
+            g.score[base + size_t(sIdx)] = v;
         }
         ++g.rows;
     }
@@ -516,16 +552,20 @@ GradeData readGrades(Database &db, const QStringList &courses)
         g.hasClass[size_t(r)] = bj.kind != Cell::Null;
         g.classText[size_t(r)] = bj.asText();
     }
+    // The class of each row by the one class rule ("3", "03", " 3" and "3班"
+    // are class 3); each distinct text is read once.
     g.classNumber.assign(size_t(g.rows), 0);
     std::unordered_map<std::string, unsigned char> classOfText;
-    for (int n = 1; n <= MaxClasses; ++n)
-        classOfText.emplace(std::to_string(n), static_cast<unsigned char>(n));
     for (int r = 0; r < g.rows; ++r) {
         if (!g.hasClass[size_t(r)])
             continue;
-        const auto it = classOfText.find(g.classText[size_t(r)]);
-        if (it != classOfText.end())
-            g.classNumber[size_t(r)] = it->second;
+        const std::string &text = g.classText[size_t(r)];
+        auto it = classOfText.find(text);
+        if (it == classOfText.end()) {
+            const int n = classOf(u(text));
+            it = classOfText.emplace(text, static_cast<unsigned char>(n >= 1 && n <= MaxClasses ? n : 0)).first;
+        }
+        g.classNumber[size_t(r)] = it->second;
     }
     return g;
 }
@@ -947,9 +987,7 @@ std::array<bool, MaxClasses + 1> classesPresent(Database &db)
     Raw s(db, QStringLiteral("select `班级` from xscj"));
     while (s.next()) {
         const double v = readScore(s.get(), 0);
-        if (isBlank(v) || v == 0)
-            continue;
-        const qint64 n = roundHalfEven(v);
+        const int n = isBlank(v) ? 0 : classOf(v);
         if (n >= 1 && n <= MaxClasses)
             flags[size_t(n)] = true;
     }
@@ -967,7 +1005,9 @@ PrepareResult prepareAnalysis(Database &db)
         Database::Transaction t(db);
         // One pass: a row with a blank score or a total that is not the sum
         // of its scores is rewritten; the others are left as they are.
-        QStringList select = {QStringLiteral("rowid"), quoteName(QStringLiteral("总分"))};
+        constexpr int First = 4;  // rowid, 总分, 学号, 姓名, then the courses
+        QStringList select = {QStringLiteral("rowid"), quoteName(QStringLiteral("总分")), quoteName(QStringLiteral("学号")),
+                              quoteName(QStringLiteral("姓名"))};
         QStringList assign;
         for (const QString &c : courses) {
             select << quoteName(c);
@@ -984,12 +1024,18 @@ PrepareResult prepareAnalysis(Database &db)
                 float sum = 0.0f;
                 int blanks = 0;
                 for (int i = 0; i < C; ++i) {
-                    const double v = readScore(s.get(), i + 2);
+                    double v = Blank;
+                    // A score too large for a single would make the total
+                    // infinite, stored as 0: refused before anything is written.
+                    if (!readFittingScore(s.get(), i + First, v))
+                        throw unfitScore(shownText(s.get(), 2), shownText(s.get(), 3), courses[i], s.get(), i + First);
                     if (isBlank(v))
                         ++blanks;
                     else
                         sum += float(v);
                 }
+                if (!std::isfinite(sum))
+                    throw DbError(0, unfitTotalText(shownText(s.get(), 2), shownText(s.get(), 3)));
                 const double total = storeSingle(sum);
                 const int type = sqlite3_column_type(s.get(), 1);
                 const bool same =
@@ -1006,8 +1052,9 @@ PrepareResult prepareAnalysis(Database &db)
             upd.integer(2, rowid);
             upd.step();
         }
-        t.commit();
+        // Read before the commit, so that nothing can fail after it.
         out.classPresent = classesPresent(db);
+        t.commit();
         out.ok = true;
     } catch (const DbError &e) {
         out = PrepareResult();
@@ -1033,10 +1080,6 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
             marks.sumExc += m.excellent;
             marks.sumLow += m.low;
         }
-        for (const QString &c : courses)
-            if (c == ClassRankColumn || c == GradeRankColumn)
-                throw DbError(dberr::TableExists,
-                              QStringLiteral("课程名称“%1”与分析表的名次栏同名，请在“课程设置”中换一个名称。").arg(c));
         GradeData g = readGrades(db, courses);
         for (const ColumnInfo &c : g.columns)
             if (c.name == ClassRankColumn || c.name == GradeRankColumn)
@@ -1106,12 +1149,9 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
         grade.extra = statisticRows(g, all, marks, gradeValues, effective, options.rows, options.effectiveText);
         result.statisticRows = int(grade.extra.size());
 
-        // ---- class tables; each class rank also goes to the first row of
-        // 级名次 with the same 学号
-        std::unordered_map<std::string, size_t> firstOfKey;
-        firstOfKey.reserve(grade.rows.size());
-        for (size_t k = 0; k < grade.rows.size(); ++k)
-            firstOfKey.emplace(g.key[size_t(grade.rows[k])], k);
+        // ---- class tables; each class rank also goes to the same row of
+        // 级名次 (by its position there, never by its 学号: numbers may be
+        // shared or missing)
         struct ClassTable {
             int number;
             RankTableRows t;
@@ -1139,11 +1179,12 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
             const std::vector<double> rank = rankRows(
                 ct.t.rows.size(), [&](size_t k) { return g.total(ct.t.rows[k]); },
                 [&](size_t k) { return g.isStat[size_t(ct.t.rows[k])] != 0; });
+            const std::vector<size_t> &inGrade = members[size_t(n)];
             for (size_t k = 0; k < rank.size(); ++k) {
                 if (isBlank(rank[k]))
                     continue;
                 ct.t.classRank[k] = rank[k];
-                grade.classRank[firstOfKey.at(g.key[size_t(ct.t.rows[k])])] = rank[k];
+                grade.classRank[inGrade[k]] = rank[k];
             }
             const ScopeValues mm = maxMin(g, ct.students);
             ct.t.extra = statisticRows(g, ct.students, marks, mm, effective, options.rows, options.effectiveText);

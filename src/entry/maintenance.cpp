@@ -1,9 +1,13 @@
 #include "entry/maintenance.h"
 
+#include "analysis/grade_checks.h"
+
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/numbers.h"
 #include "state/schema.h"
+
+#include <cmath>
 
 namespace qv {
 
@@ -14,9 +18,13 @@ const QString Total = QStringLiteral("总分");
 
 int refreshTotals(Database &db, const QStringList &courses)
 {
+    // A course list that disagrees with xscj (a course twice, one named 总分,
+    // one without its column) would write wrong totals: refused first.
+    checkCourseList(db, courses);
     const QStringList cols = gradeCourseColumns(db, courses);
     const bool hasTotal = db.hasColumn(tbl::xscj, Total);
-    QStringList select{QStringLiteral("rowid")};
+    constexpr int First = 3;  // rowid, 学号, 姓名, then the courses
+    QStringList select{QStringLiteral("rowid"), quoteName(QStringLiteral("学号")), quoteName(QStringLiteral("姓名"))};
     QStringList sets;
     for (const QString &c : cols) {
         select << quoteName(c);
@@ -35,12 +43,20 @@ int refreshTotals(Database &db, const QStringList &courses)
             QVariantList row;
             float total = 0;
             for (int i = 0; i < cols.size(); ++i) {
-                QVariant v = read.value(1 + i);
+                QVariant v = read.value(First + i);
                 if (v.isNull())
                     v = 0.0;
+                const bool text = v.typeId() == QMetaType::QString;
+                if ((text && valOverflows(v.toString())) || !fitsSingle(valueOf(v)))
+                    throw text ? DbError(0, unfitScoreText(read.value(1).toString(), read.value(2).toString(),
+                                                           cols[i], v.toString()))
+                               : DbError(0, unfitScoreText(read.value(1).toString(), read.value(2).toString(),
+                                                           cols[i], valueOf(v)));
                 total += float(valueOf(v));
                 row << v;
             }
+            if (!std::isfinite(total))
+                throw DbError(0, unfitTotalText(read.value(1).toString(), read.value(2).toString()));
             if (hasTotal)
                 row << storeSingle(total);
             values << row;

@@ -16,7 +16,9 @@ class Database;
 QStringList gradeCourseColumns(Database &db, const QStringList &courses);
 
 // 刷新总分: every Null course score becomes 0 and 总分 the sum of the course
-// scores in single precision. Returns the number of rows.
+// scores in single precision. Returns the number of rows. Refuses (DbError,
+// nothing written) a course list that disagrees with xscj, and a score or a
+// sum of scores too large for a single-precision total, naming the student.
 int refreshTotals(Database &db, const QStringList &courses);
 
 // The class taken from a student number: the `width` characters from the

@@ -184,8 +184,11 @@ TEST(EngineStats, EmptyClassKeepsItsRowsWithBlankQuotients)
 {
     Fixture fx;
     auto db = fx.gradeDb("a.mdb", {{"语文"}});
-    Fixture::addStudent(*db, "1", "甲", "3班", {95}, 95);
-    analyse(*db, optionsFor(*db, StatOptions::all(), false));
+    Fixture::addStudent(*db, "1", "甲", "1", {95}, 95);
+    // Class 3 flagged (by an earlier 成绩分析) but without students now.
+    AnalysisOptions o = optionsFor(*db, StatOptions::all(), false);
+    o.classPresent[3] = true;
+    analyse(*db, o);
     ASSERT_TRUE(db->tableExists("3"));
     EXPECT_EQ(texts(*db, "3", "姓名"), allRows);
     EXPECT_EQ(texts(*db, "3", "班级", Statistics)[1], "共0人");

@@ -35,7 +35,9 @@ TEST(EngineTables, GradeRankTableSortsByTotalAndRanksOneTwoTwoFour)
     EXPECT_EQ(numbers(*db, "级名次", "级名次", Students), (QVector<double>{1, 2, 2, 4}));
     EXPECT_EQ(numbers(*db, "级名次", "班名次", Students), (QVector<double>{1, 1, 1, 2}));
     // Statistic rows follow the students and carry no ranks.
-    for (double v : numbers(*db, "级名次", "级名次", Statistics))
+    const QVector<double> statisticRanks = numbers(*db, "级名次", "级名次", Statistics);
+    EXPECT_EQ(statisticRanks.size(), 4 + 6);  // the default statistic rows and six bands
+    for (double v : statisticRanks)
         EXPECT_TRUE(std::isnan(v));
     EXPECT_EQ(r.tables, (QStringList{"级名次", "语文单科成绩排名", "数学单科成绩排名", "1", "2"}));
     EXPECT_EQ(r.classes, (QVector<int>{1, 2}));
@@ -107,50 +109,61 @@ TEST(EngineTables, SingleSubjectRankingTable)
     EXPECT_EQ(db->rowCount("数学单科成绩排名"), 3);
 }
 
-TEST(EngineTables, ClassTablesFollowTheClassTextAndWriteClassRanksBack)
+TEST(EngineTables, ClassTablesFollowTheClassRuleAndWriteClassRanksBack)
 {
     Fixture fx;
     auto db = fx.gradeDb("a.mdb", {{"语文"}});
     Fixture::addStudent(*db, "1", "甲", "3", {80}, 80);
-    Fixture::addStudent(*db, "2", "乙", "3班", {99}, 99);   // flags class 3, in no class table
-    Fixture::addStudent(*db, "3", "丙", "3", {90}, 90);
+    Fixture::addStudent(*db, "2", "乙", "3班", {99}, 99);   // class 3 by the class rule
+    Fixture::addStudent(*db, "3", "丙", " 03", {90}, 90);   // class 3 as well
     Fixture::addStudent(*db, "4", "丁", "", {70}, 70);       // no class
     Fixture::addStudent(*db, "5", "戊", "31", {60}, 60);     // outside 1..30
     Fixture::addStudent(*db, "6", "己", "7", {50}, 50);      // a class of one
+    Fixture::addStudent(*db, "7", "庚", "abc", {40}, 40);    // no number, no class
     const AnalysisResult r = analyse(*db, optionsFor(*db));
 
     EXPECT_EQ(r.classes, (QVector<int>{3, 7}));
-    EXPECT_EQ(texts(*db, "3", "学号", Students), (QStringList{"3", "1"}));
-    EXPECT_EQ(numbers(*db, "3", "班名次", Students), (QVector<double>{1, 2}));
-    EXPECT_EQ(numbers(*db, "3", "级名次", Students), (QVector<double>{2, 3}));
+    EXPECT_EQ(texts(*db, "3", "学号", Students), (QStringList{"2", "3", "1"}));
+    // The stored class text is carried over as it was typed.
+    EXPECT_EQ(texts(*db, "3", "班级", Students), (QStringList{"3班", " 03", "3"}));
+    EXPECT_EQ(numbers(*db, "3", "班名次", Students), (QVector<double>{1, 2, 3}));
+    EXPECT_EQ(numbers(*db, "3", "级名次", Students), (QVector<double>{1, 2, 3}));
+    EXPECT_EQ(texts(*db, "3", "班级", Statistics).value(0), "共3人");  // 科人平分
     EXPECT_EQ(texts(*db, "7", "学号", Students), QStringList{"6"});
     EXPECT_EQ(numbers(*db, "7", "班名次", Students), QVector<double>{1});
     EXPECT_FALSE(texts(*db, "7", "姓名", Statistics).isEmpty());
     EXPECT_EQ(layout(*db, "3"), layout(*db, "级名次"));
 
-    // 级名次 order: 2 (99), 3 (90), 1 (80), 4 (70), 5 (60), 6 (50).
+    // 级名次 order: 2 (99), 3 (90), 1 (80), 4 (70), 5 (60), 6 (50), 7 (40).
     const QVector<double> classRanks = numbers(*db, "级名次", "班名次", Students);
-    ASSERT_EQ(classRanks.size(), 6);
-    EXPECT_TRUE(std::isnan(classRanks[0]));
-    EXPECT_EQ(classRanks[1], 1);
-    EXPECT_EQ(classRanks[2], 2);
+    ASSERT_EQ(classRanks.size(), 7);
+    EXPECT_EQ(classRanks[0], 1);
+    EXPECT_EQ(classRanks[1], 2);
+    EXPECT_EQ(classRanks[2], 3);
     EXPECT_TRUE(std::isnan(classRanks[3]));
     EXPECT_TRUE(std::isnan(classRanks[4]));
     EXPECT_EQ(classRanks[5], 1);
-    EXPECT_EQ(numbers(*db, "级名次", "级名次", Students), (QVector<double>{1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(std::isnan(classRanks[6]));
+    EXPECT_EQ(numbers(*db, "级名次", "级名次", Students), (QVector<double>{1, 2, 3, 4, 5, 6, 7}));
 }
 
-TEST(EngineTables, SharedStudentNumberWritesTheClassRankToItsFirstRow)
+// Each row keeps its own class rank: students who share a number, or have
+// none, never get each other's.
+TEST(EngineTables, SharedOrMissingStudentNumbersKeepTheirOwnClassRanks)
 {
     Fixture fx;
     auto db = fx.gradeDb("a.mdb", {{"语文"}});
     Fixture::addStudent(*db, "8", "甲", "1", {90}, 90);
     Fixture::addStudent(*db, "8", "乙", "1", {80}, 80);
+    Fixture::addStudent(*db, "", "丙", "1", {85}, 85);
+    Fixture::addStudent(*db, "9", "丁", "1", {70}, 70);
+    db->exec("update xscj set \"学号\"=null where \"姓名\"='丁'");
     analyse(*db, optionsFor(*db));
-    EXPECT_EQ(numbers(*db, "1", "班名次", Students), (QVector<double>{1, 2}));
-    const QVector<double> grade = numbers(*db, "级名次", "班名次", Students);
-    EXPECT_EQ(grade[0], 2);  // written twice, the later rank stays
-    EXPECT_TRUE(std::isnan(grade[1]));
+    const QString students = "where ifnull(\"学号\",'')<>'******'";  // a Null number is a student too
+    EXPECT_EQ(texts(*db, "1", "姓名", students), (QStringList{"甲", "丙", "乙", "丁"}));
+    EXPECT_EQ(numbers(*db, "1", "班名次", students), (QVector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(texts(*db, "级名次", "姓名", students), (QStringList{"甲", "丙", "乙", "丁"}));
+    EXPECT_EQ(numbers(*db, "级名次", "班名次", students), (QVector<double>{1, 2, 3, 4}));
 }
 
 TEST(EngineTables, ExamNumberColumnIsCarriedIntoTheRankTables)
