@@ -31,21 +31,29 @@ QString findKey(FindBy by, const QString &typed)
     return by == FindBy::Number ? studentNumberText(typed.trimmed()) : typed.trimmed();
 }
 
-FindOutcome copyMatches(Database &db, FindBy by, const QString &key)
+FindOutcome copyMatches(Database &db, FindBy by, const QString &typed)
 {
     // Text equality ignores trailing blanks, as the grade database always did.
     const QString where = by == FindBy::Number ? QStringLiteral("where rtrim(`学号`)=?")
                                                : QStringLiteral("where rtrim(`姓名`)=?");
-    const QVariantList params{chopTrailingBlanks(key)};
+    // A number is found as shown first ("0012" is its own student), then by
+    // its numeric form.
+    QStringList keys{chopTrailingBlanks(typed.trimmed())};
+    if (by == FindBy::Number && findKey(by, typed) != keys.first())
+        keys << findKey(by, typed);
     FindOutcome out;
-    auto first = db.scalar(QStringLiteral("select rowid from xscj %1 order by rowid limit 1").arg(where), params);
-    if (!first) {
-        out.kind = FindOutcome::NotFound;
+    for (const QString &key : keys) {
+        out.key = key;
+        const QVariantList params{key};
+        auto first = db.scalar(QStringLiteral("select rowid from xscj %1 order by rowid limit 1").arg(where), params);
+        if (!first)
+            continue;
+        out.firstRowid = first->toLongLong();
+        out.count = db.selectInto(TempFind, QStringLiteral("select * from xscj %1 order by rowid").arg(where), params);
+        out.kind = FindOutcome::Found;
         return out;
     }
-    out.firstRowid = first->toLongLong();
-    out.count = db.selectInto(TempFind, QStringLiteral("select * from xscj %1 order by rowid").arg(where), params);
-    out.kind = FindOutcome::Found;
+    out.kind = FindOutcome::NotFound;
     return out;
 }
 

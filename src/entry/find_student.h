@@ -21,18 +21,21 @@ struct FindOutcome {
     Kind kind = NotFound;
     int count = 0;          // rows copied into tempfind
     qint64 firstRowid = 0;  // rowid in xscj of the first match (table order)
+    QString key;            // the text the rows were found by (the last one tried when none)
 };
 
 // Drops tempfind (a missing one is no error; one in use gives TableInUse).
 // Returns false when the table is in use.
 bool dropTempFind(Database &db);
 
-// The text searched for: by number the numeric form of the typed number
-// ("0012" -> "12"), by name the trimmed name.
+// The numeric form of a typed number ("0012" -> "12", every digit kept), or
+// the trimmed name.
 QString findKey(FindBy by, const QString &typed);
 
-// Copies every row of xscj whose 学号 (or 姓名) equals the key into a new
-// tempfind, in table order. tempfind must have been dropped before.
-FindOutcome copyMatches(Database &db, FindBy by, const QString &key);
+// Copies the matching rows of xscj into a new tempfind, in table order:
+// by number every row whose 学号 is the number as typed (trimmed) or, when
+// no row has that, its numeric form; by name every row whose 姓名 is the
+// trimmed name. tempfind must have been dropped before.
+FindOutcome copyMatches(Database &db, FindBy by, const QString &typed);
 
 }  // namespace qv

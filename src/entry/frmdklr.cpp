@@ -172,6 +172,7 @@ void Frmdklr::load()
 
 void Frmdklr::showStudent(const single::Student &s)
 {
+    shownRowid_ = s.rowid;
     Textkh->setText(shown(s.examNumber));
     Textxh->setText(shown(s.number));
     Textxm->setText(shown(s.name));
@@ -180,8 +181,8 @@ void Frmdklr::showStudent(const single::Student &s)
 
 void Frmdklr::setGridStatement(const QString &classText)
 {
-    const single::GridFilter f = single::gridFilter(classText);
-    TDBGrid1->setTable(tbl::xscj, f.tail, f.params);
+    gridFilter_ = single::gridFilter(classText);
+    TDBGrid1->setTable(tbl::xscj, gridFilter_.tail, gridFilter_.params);
 }
 
 void Frmdklr::refreshGrid()
@@ -200,6 +201,13 @@ void Frmdklr::loadGridRow(int row)
 {
     SqlTableModel *m = TDBGrid1->model();
     Textfenshu->clear();
+    // The row clicked, so that students sharing a number each get their score.
+    shownRowid_ = 0;
+    try {
+        if (db_)
+            shownRowid_ = single::rowidAt(*db_, gridFilter_, row);
+    } catch (const DbError &) {
+    }
     Textkh->setText(HasExamNumber ? shown(m->rawValue(row, QStringLiteral("考号"))) : QString());
     Textxh->setText(shown(m->rawValue(row, QStringLiteral("学号"))));
     Textxm->setText(shown(m->rawValue(row, QStringLiteral("姓名"))));
@@ -219,6 +227,7 @@ void Frmdklr::browse(bool announce)
                                                   "再按“浏览”键！"));
     for (QLineEdit *e : {Textkh, Textxh, Textxm, Textfenshu})
         e->clear();
+    shownRowid_ = 0;
     setGridStatement(classText);
     TDBGrid1->setCaption(classText + QStringLiteral("班　") + course() + QStringLiteral("成绩表"));
     GridClicked = false;
@@ -250,15 +259,26 @@ void Frmdklr::storeScore()
         return;
     }
     // 2.-3.
-    std::optional<qint64> stored;
+    single::ScoreTarget target;
     try {
-        stored = single::storeScore(*db_, course(), Textxh->text(), Textfenshu->text());
+        target = single::findScoreRow(*db_, Textxh->text(), shownRowid_);
+        if (target.kind == single::ScoreTarget::Row)
+            single::storeScoreAt(*db_, course(), target.rowid, Textfenshu->text());
     } catch (const DbError &e) {
         prompter().warn(Title, e.text());
         return;
     }
-    if (!stored)
+    if (target.kind == single::ScoreTarget::NoRow) {
+        prompter().warn(Title, QStringLiteral("成绩表中已经没有学号为%1的学生，分数没有录入。请按“浏 览”重新选择学生。")
+                                   .arg(Textxh->text().trimmed()));
         return;
+    }
+    if (target.kind == single::ScoreTarget::SeveralRows) {
+        prompter().warn(Title, QStringLiteral("成绩表中没有学号为%1的学生，而学号为%2的学生不止一个，无法确定这个分数属于谁，"
+                                              "分数没有录入。可以打开右表的锁定，直接在表中录入。")
+                                   .arg(Textxh->text().trimmed(), target.numericForm));
+        return;
+    }
     // 4.
     TDBGrid1->setCaption(course() + QStringLiteral("成绩表"));
     Textfenshu->setFocus();
@@ -268,7 +288,7 @@ void Frmdklr::storeScore()
     // 5.-7.
     std::optional<single::Student> next;
     try {
-        next = single::studentAfter(*db_, *stored, course());
+        next = single::studentAfter(*db_, target.rowid, course());
     } catch (const DbError &e) {
         prompter().warn(Title, e.text());
         return;
@@ -297,7 +317,7 @@ void Frmdklr::storeScore()
     GridClicked = false;
     int row = -1;
     try {
-        row = single::tableRowOfNumber(*db_, next->number.toString());
+        row = single::tableRowOfRowid(*db_, next->rowid);
     } catch (const DbError &) {
     }
     if (row < 0)

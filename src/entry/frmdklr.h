@@ -2,6 +2,8 @@
 // score for one student after the other, pressing Enter after each.
 #pragma once
 
+#include "entry/single_subject.h"
+
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -16,9 +18,6 @@ namespace qv {
 
 class Database;
 class DataGrid;
-namespace single {
-struct Student;
-}
 
 class Frmdklr : public QWidget {
     Q_OBJECT
@@ -58,6 +57,12 @@ private:
     void setGridStatement(const QString &classText);
     void refreshGrid();
     std::unique_ptr<Database> db_;
+    // The row whose student the fields show (0 when none): 录 入 writes to it
+    // while it still carries the number shown, so students sharing a number
+    // each get their own score.
+    qint64 shownRowid_ = 0;
+    // The filter the grid shows.
+    single::GridFilter gridFilter_;
 };
 
 }  // namespace qv

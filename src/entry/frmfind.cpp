@@ -116,10 +116,9 @@ void Frmfind::search()
             return;
         }
         const FindBy by = byNumber ? FindBy::Number : FindBy::Name;
-        const QString key = findKey(by, byNumber ? Text1->text() : Text2->text());
-        description = (byNumber ? QStringLiteral("学号为 ") : QStringLiteral("姓名为 ")) + key;
         // 5.-6.
-        const FindOutcome found = copyMatches(*db_, by, key);
+        const FindOutcome found = copyMatches(*db_, by, byNumber ? Text1->text() : Text2->text());
+        description = (byNumber ? QStringLiteral("学号为 ") : QStringLiteral("姓名为 ")) + found.key;
         if (found.kind != FindOutcome::Found) {
             prompter().warn(Title, QStringLiteral("没有找到符合条件的数据！"));
             return;

@@ -481,6 +481,8 @@ void reportDbError(const DbError &e)
 {
     if (e.number() == dberr::TableMissing)
         prompter().notice(QStringLiteral("操作提示"), NoTable);
+    else if (e.number() == 0)  // a refusal of the program's own, told as it is
+        prompter().warn(QStringLiteral("操作提示"), e.description());
     else
         prompter().warn(QStringLiteral("操作提示"), e.text());
 }
@@ -630,9 +632,9 @@ void Frmmain::browse()
     QString where;
     QVariantList params;
     if (cls != QLatin1String("all")) {
-        // Text equality of the old engine ignores trailing blanks.
-        where = QStringLiteral("where rtrim(%1)=? ").arg(quoteName(QStringLiteral("班级")));
-        params << cls;
+        // One class rule everywhere: "3", "03" and "3班" are class 3.
+        where = QStringLiteral("where classno(%1)=? ").arg(quoteName(QStringLiteral("班级")));
+        params << classOf(cls);
     }
     QString order = QStringLiteral("order by rowid");
     QString course;
@@ -666,7 +668,7 @@ void Frmmain::browse()
                         QStringLiteral("成绩表中没有“%1”这门课程的成绩栏，无法按它排序！").arg(course));
     else
         prompter().warn(QStringLiteral("操作提示"),
-                        QStringLiteral("%1:%2").arg(err).arg(TDBGrid1->model()->lastErrorText()));
+                        QStringLiteral("%1:%2").arg(QString::number(err), TDBGrid1->model()->lastErrorText()));
 }
 
 void Frmmain::gridRowChanged(int row)
@@ -681,7 +683,7 @@ void Frmmain::gridRowChanged(int row)
     Textxm->setText(cellText(m->rawValue(row, QStringLiteral("姓名"))));
     for (int i = 1; i <= gs().CourseCount; ++i)
         Text1[i - 1]->setText(cellText(m->rawValue(row, gs().Courses[i])));
-    Labeljl->setText(QStringLiteral("共%1行，第%2行").arg(TDBGrid1->totalRows()).arg(row + 1));
+    Labeljl->setText(QStringLiteral("共%1行，第%2行").arg(QString::number(TDBGrid1->totalRows()), QString::number(row + 1)));
 }
 
 int Frmmain::gridRowOfNumber(const QString &number)
@@ -706,14 +708,27 @@ int Frmmain::gridRowOfNumber(const QString &number)
 
 int Frmmain::cursorIndexOf(qint64 rowid) const { return int(cursorRows.indexOf(rowid)); }
 
-qint64 Frmmain::findNumber(const QString &number)
+qint64 Frmmain::findNumber(const QString &typed, QString *number)
 {
     if (!db_)
         throw noDatabase();
-    const auto id = db_->scalar(QStringLiteral("select rowid from xscj where rtrim(%1)=? order by rowid limit 1")
-                                    .arg(quoteName(QStringLiteral("学号"))),
-                                {number});
-    return id ? id->toLongLong() : 0;
+    auto first = [this](const QString &n) -> qint64 {
+        const auto id = db_->scalar(QStringLiteral("select rowid from xscj where rtrim(%1)=? order by rowid limit 1")
+                                        .arg(quoteName(QStringLiteral("学号"))),
+                                    {n});
+        return id ? id->toLongLong() : 0;
+    };
+    // The number as shown ("0012" is its own student), then its numeric form.
+    const QString shown = typed.trimmed();
+    if (const qint64 id = first(shown)) {
+        if (number)
+            *number = shown;
+        return id;
+    }
+    const QString numeric = studentNumberText(shown);
+    if (number)
+        *number = numeric;
+    return numeric == shown ? 0 : first(numeric);
 }
 
 void Frmmain::prepareNewEntry()
@@ -727,7 +742,7 @@ void Frmmain::prepareNewEntry()
         } catch (const DbError &) {
         }
     }
-    Textxh->setText(numberText(val(last) + 1));
+    Textxh->setText(nextStudentNumber(last));
     Textxm->clear();
     for (int i = 0; i < gs().CourseCount; ++i)
         Text1[i]->clear();
@@ -841,7 +856,7 @@ void Frmmain::addStudent()
     try {
         if (!db_)
             throw noDatabase();
-        if (const qint64 found = findNumber(number)) {
+        if (const qint64 found = findNumber(typed)) {
             p.warn(QStringLiteral("操作提示"), QStringLiteral("此学号已经存在啦！如果是想修改它，请按“修改”吧。"));
             if (cursorIndexOf(found) < 0)
                 reopenCursor();
@@ -877,7 +892,7 @@ void Frmmain::addStudent()
     GridClicked = false;
     refreshGrid();
     TDBGrid1->moveLast();
-    Textxh->setText(numberText(val(number) + 1));
+    Textxh->setText(nextStudentNumber(number));
     Textxm->clear();
     for (int i = 0; i < gs().CourseCount; ++i)
         Text1[i]->clear();
@@ -895,18 +910,25 @@ void Frmmain::modifyStudent()
                QStringLiteral("学号为空，如何修改！？当然，确实想要修改这个学生的成绩，就请把表下面的“锁定上表”的勾去掉，然后直接在表中修改。或为它编个没有重复的学号，再行修改。"));
         return;
     }
-    const QString number = studentNumberText(typed);
     const QString name = Textxm->text().trimmed();
     const QString cls = Combo1->currentText().trimmed();
+    // The row is the one with the number as shown, else the first with its
+    // numeric form; its number is written back as it was found.
+    QString number = studentNumberText(typed);
+    qint64 found = 0;
+    try {
+        found = findNumber(typed, &number);
+    } catch (const DbError &e) {
+        reportDbError(e);
+        return;
+    }
     if (!p.ask(QStringLiteral("操作询问"), QStringLiteral("您即将要修改的是：原始成绩表中，学号为") + number +
                                                QStringLiteral("，姓名为") + name + QStringLiteral("，的") + cls +
                                                QStringLiteral("班学生记录！")))
         return;
-    qint64 found = 0;
     try {
         if (!db_)
             throw noDatabase();
-        found = findNumber(number);
         if (!found) {
             p.warn(QStringLiteral("警告"),
                    QStringLiteral("根本就没这个学号对应的人，如何修改！？当然，确实想要录入这个学生的成绩，就请你按“录入”键吧。 或者把表下面的“锁定上表”的勾去掉，然后直接在表中改。"));

@@ -59,7 +59,7 @@ GridFilter gridFilter(const QString &classText)
 {
     if (classText == QLatin1String("All"))
         return {QStringLiteral("order by rowid"), {}};
-    return {QStringLiteral("where rtrim(`班级`)=? order by rowid"), {chopTrailingBlanks(classText)}};
+    return {QStringLiteral("where classno(`班级`)=? order by rowid"), {classOf(classText)}};
 }
 
 std::optional<Student> firstStudent(Database &db, const QString &course)
@@ -72,30 +72,59 @@ std::optional<Student> studentAfter(Database &db, qint64 rowid, const QString &c
     return readStudent(db, QStringLiteral("where rowid>?"), {rowid}, course);
 }
 
-std::optional<qint64> storeScore(Database &db, const QString &course, const QString &shownNumber,
-                                 const QString &scoreText)
+ScoreTarget findScoreRow(Database &db, const QString &shownNumber, qint64 shownRowid)
 {
-    const QString shown = shownNumber.trimmed();
-    // The number shown came from a row of the table: find that row as stored
-    // first, so that "012" never lands on the student numbered "12".
-    std::optional<qint64> row = firstRowWithNumber(db, shown);
-    if (!row)
-        row = firstRowWithNumber(db, studentNumberText(shown));
-    if (!row)
-        return std::nullopt;
+    const QString shown = chopTrailingBlanks(shownNumber.trimmed());
+    ScoreTarget out;
+    out.numericForm = studentNumberText(shown);
+    // The row on screen, as long as it still carries the number: students who
+    // share a number each get their own score.
+    if (shownRowid > 0 && db.scalar(QStringLiteral("select 1 from xscj where rowid=? and rtrim(`学号`)=?"),
+                                    {shownRowid, shown})) {
+        out.kind = ScoreTarget::Row;
+        out.rowid = shownRowid;
+        return out;
+    }
+    // The number as stored first, so that "012" never lands on "12".
+    if (const std::optional<qint64> row = firstRowWithNumber(db, shown)) {
+        out.kind = ScoreTarget::Row;
+        out.rowid = *row;
+        return out;
+    }
+    if (out.numericForm == shown)
+        return out;
+    // Only a row that the numeric form names alone.
+    const QueryResult r = db.query(QStringLiteral("select rowid from xscj where rtrim(`学号`)=? order by rowid limit 2"),
+                                   {out.numericForm});
+    if (r.rows.size() == 1) {
+        out.kind = ScoreTarget::Row;
+        out.rowid = r.rows.first().first().toLongLong();
+    } else if (r.rows.size() > 1) {
+        out.kind = ScoreTarget::SeveralRows;
+    }
+    return out;
+}
+
+void storeScoreAt(Database &db, const QString &course, qint64 rowid, const QString &scoreText)
+{
     if (!db.hasColumn(tbl::xscj, course))
         throw DbError(dberr::FieldMissing, QStringLiteral("在此集合中找不到项目“%1”。").arg(course));
     const double score = storeSingle(static_cast<float>(val(scoreText.trimmed())));
-    db.exec(QStringLiteral("update xscj set %1=? where rowid=?").arg(quoteName(course)), {score, *row});
-    return row;
+    db.exec(QStringLiteral("update xscj set %1=? where rowid=?").arg(quoteName(course)), {score, rowid});
 }
 
-int tableRowOfNumber(Database &db, const QString &number)
+qint64 rowidAt(Database &db, const GridFilter &filter, int position)
 {
-    auto first = db.scalar(QStringLiteral("select rowid from xscj where `学号`=? order by rowid limit 1"), {number});
-    if (!first)
-        return -1;
-    return int(db.scalar(QStringLiteral("select count(*) from xscj where rowid<?"), {*first})->toLongLong());
+    if (position < 0)
+        return 0;
+    const auto v = db.scalar(QStringLiteral("select rowid from xscj %1 limit 1 offset ?").arg(filter.tail),
+                             filter.params + QVariantList{position});
+    return v ? v->toLongLong() : 0;
+}
+
+int tableRowOfRowid(Database &db, qint64 rowid)
+{
+    return int(db.scalar(QStringLiteral("select count(*) from xscj where rowid<?"), {rowid})->toLongLong());
 }
 
 bool hasNoNumber(const Student &s) { return s.number.isNull() || s.number.toString().trimmed().isEmpty(); }

@@ -31,7 +31,8 @@ bool hasExamNumber(Database &db);
 QStringList gridColumns(bool withExamNumber, const QString &course);
 
 // The where/order tail of the grid over xscj for one class ("All": every class)
-// and its parameters. Text equality ignores trailing blanks.
+// and its parameters. The class is chosen by the one class rule: "3", "03"
+// and "3班" all show class 3.
 struct GridFilter {
     QString tail;
     QVariantList params;
@@ -42,16 +43,33 @@ GridFilter gridFilter(const QString &classText);
 std::optional<Student> firstStudent(Database &db, const QString &course);
 std::optional<Student> studentAfter(Database &db, qint64 rowid, const QString &course);
 
-// Stores the numeric value of `scoreText` into the course column of the
-// first row (table order) whose 学号 is the shown number, or, failing that,
-// its numeric form ("0012" -> "12"). Returns the rowid written, nullopt when
-// no row carries that number. Throws DbError (3265 for a missing column).
-std::optional<qint64> storeScore(Database &db, const QString &course, const QString &shownNumber,
-                                 const QString &scoreText);
+// The row a score typed for the shown student goes to.
+struct ScoreTarget {
+    enum Kind {
+        Row,         // rowid is the row
+        NoRow,       // no row carries the number any more
+        SeveralRows  // no row has the number as shown, several its numeric form
+    };
+    Kind kind = NoRow;
+    qint64 rowid = 0;
+    QString numericForm;  // the numeric form of the shown number
+};
+// The row shown (`shownRowid`, when it still carries the shown number), else
+// the first row in table order whose 学号 is the number as shown, else the
+// one row whose 学号 is its numeric form ("0012" -> "12"). Several rows with
+// the numeric form are never guessed between.
+ScoreTarget findScoreRow(Database &db, const QString &shownNumber, qint64 shownRowid = 0);
 
-// 0-based position, in table order, of the first row whose 学号 is `number`;
-// -1 when there is none.
-int tableRowOfNumber(Database &db, const QString &number);
+// Stores the numeric value of `scoreText` into the course column of a row.
+// Throws DbError (3265 for a missing column).
+void storeScoreAt(Database &db, const QString &course, qint64 rowid, const QString &scoreText);
+
+// 0-based position of a row in table order.
+int tableRowOfRowid(Database &db, qint64 rowid);
+
+// The rowid of the row at a 0-based position of the grid's filter; 0 when
+// there is none.
+qint64 rowidAt(Database &db, const GridFilter &filter, int position);
 
 // True when the student has no number (Null or blank).
 bool hasNoNumber(const Student &s);

@@ -99,14 +99,30 @@ TEST(FindStudent, ByNumberUsesTheNumericFormAndFillsTheMainWindow)
     // The main window's own view (used by its export) is not touched.
     EXPECT_EQ(s.main->ViewClause, "where `班级`='2' order by `学号` asc");
 
-    // A number kept with leading zeros is found neither with nor without them.
-    for (const QString &typed : {QString("0013"), QString("13")}) {
-        s.p.clear();
-        s.byNumber(typed);
-        EXPECT_EQ(s.p.texts(), QStringList{"没有找到符合条件的数据！"});
-        EXPECT_FALSE(s.db->tableExists("tempfind"));
-        EXPECT_EQ(s.main->TDBGrid1->model()->table(), "xscj");
-    }
+    // A number kept with leading zeros is found as it is shown; its numeric
+    // form alone does not reach it.
+    s.p.clear();
+    s.byNumber("0013");
+    EXPECT_EQ(s.p.texts(), QStringList{"学号为 0013 的信息找到啦！共有1条符合要求。"});
+    EXPECT_EQ(s.found(), QStringList{"0013 王五"});
+    s.p.clear();
+    s.byNumber("13");
+    EXPECT_EQ(s.p.texts(), QStringList{"没有找到符合条件的数据！"});
+    EXPECT_FALSE(s.db->tableExists("tempfind"));
+    EXPECT_EQ(s.main->TDBGrid1->model()->table(), "xscj");
+}
+
+// Numbers of 16 digits and more are stored and found with every digit.
+TEST(FindStudent, LongNumbersAreFoundWithEveryDigit)
+{
+    FindSetup s;
+    ASSERT_TRUE(s.main && s.find);
+    Fixture::addStudent(*s.db, "123456789012345678", "赵六", "1", {1.0, 2.0});
+    Fixture::addStudent(*s.db, "123456789012345679", "钱七", "1", {3.0, 4.0});
+    s.byNumber(" 0123456789012345679 ");
+    EXPECT_EQ(s.p.texts(), QStringList{"学号为 123456789012345679 的信息找到啦！共有1条符合要求。"});
+    EXPECT_EQ(s.found(), QStringList{"123456789012345679 钱七"});
+    EXPECT_EQ(s.main->Textxm->text(), "钱七");
 }
 
 TEST(FindStudent, ByNameListsEveryMatchAndReplacesTheLastResult)

@@ -147,26 +147,29 @@ TEST_F(MainWindow, EntryBoxesAreAsWideAsWhatTheyHold)
 TEST_F(MainWindow, ViewsOrderAndFilterTheGrid)
 {
     students();
+    Fixture::addStudent(*db, "1004", "赵六", " 01班", {60, 60}, 120);  // class 1 by the class rule
     Frmmain w;
     w.Optionxh->setChecked(true);
-    w.Combobj->setEditText(QStringLiteral(" 1 "));
-    w.browse();
-    EXPECT_EQ(gridColumn(w, QStringLiteral("姓名")), (QStringList{"张三", "王五"}));
-    EXPECT_EQ(w.ViewClause, QStringLiteral("where rtrim(%1)=? order by %2 asc, rowid")
+    for (const QString &cls : {QStringLiteral(" 1 "), QStringLiteral("01"), QStringLiteral("1班")}) {
+        w.Combobj->setEditText(cls);
+        w.browse();
+        EXPECT_EQ(gridColumn(w, QStringLiteral("姓名")), (QStringList{"张三", "王五", "赵六"})) << cls.toStdString();
+    }
+    EXPECT_EQ(w.ViewClause, QStringLiteral("where classno(%1)=? order by %2 asc, rowid")
                                 .arg(quoteName(QStringLiteral("班级")), quoteName(QStringLiteral("学号"))));
-    EXPECT_EQ(w.ViewParams, QVariantList{QStringLiteral("1")});
+    EXPECT_EQ(w.ViewParams, QVariantList{1});
     EXPECT_TRUE(w.Textxh->text().isEmpty());
 
     w.Combobj->setCurrentIndex(0);
     w.Optionjx->setChecked(true);
     w.browse();
-    EXPECT_EQ(gridColumn(w, QStringLiteral("姓名")), (QStringList{"张三", "王五", "李四"}));
+    EXPECT_EQ(gridColumn(w, QStringLiteral("姓名")), (QStringList{"张三", "王五", "赵六", "李四"}));
 
     w.Optionkcjx->setChecked(true);
     EXPECT_FALSE(w.Combokc->isHidden());
     w.Combokc->setCurrentIndex(0);
     w.browse();
-    EXPECT_EQ(gridColumn(w, QStringLiteral("姓名")), (QStringList{"王五", "张三", "李四"}));
+    EXPECT_EQ(gridColumn(w, QStringLiteral("姓名")), (QStringList{"王五", "张三", "李四", "赵六"}));
 
     w.Combobj->setEditText(QStringLiteral("7"));
     w.browse();
@@ -346,6 +349,65 @@ TEST_F(MainWindow, AddStoresTheNumericNumberAndTheTotal)
     // The cursor knows the new row: stepping to the end shows it.
     w.moveLast();
     EXPECT_EQ(w.Textxm->text(), QStringLiteral("乙"));
+}
+
+// Numbers of 16 digits and more keep every digit: stored, counted on, found
+// again by 添加's duplicate check and by 修改.
+TEST_F(MainWindow, LongStudentNumbersKeepEveryDigit)
+{
+    Frmmain w;
+    type(w, "1", "0123456789012345678", "甲", "1", "2");
+    w.addStudent();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("select \"学号\" from xscj")), QStringList{"123456789012345678"});
+    EXPECT_EQ(w.Textxh->text(), QStringLiteral("123456789012345679"));
+    // The next student takes the number offered.
+    w.Textxm->setText(QStringLiteral("乙"));
+    w.addStudent();
+    EXPECT_EQ(column(QStringLiteral("select \"学号\" from xscj order by rowid")),
+              (QStringList{"123456789012345678", "123456789012345679"}));
+    // Typed again: refused as existing, and the student is shown.
+    p.clear();
+    type(w, "1", "123456789012345678", "丙", "", "");
+    w.addStudent();
+    EXPECT_EQ(p.texts(), QStringList{QStringLiteral("此学号已经存在啦！如果是想修改它，请按“修改”吧。")});
+    EXPECT_EQ(w.Textxm->text(), QStringLiteral("甲"));
+    // 修改 finds it by all its digits.
+    p.clear();
+    p.yes();
+    type(w, "2", "123456789012345679", "乙乙", "9", "9");
+    w.modifyStudent();
+    EXPECT_EQ(p.kinds(), QStringList{"ask"});
+    EXPECT_EQ(column(QStringLiteral("select \"姓名\"||'/'||\"总分\" from xscj order by rowid")),
+              (QStringList{"甲/3", "乙乙/18"}));
+    // At the end of the table the next number is counted on from the last one.
+    w.moveLast();
+    p.clear();
+    w.moveNext();
+    EXPECT_EQ(w.Textxh->text(), QStringLiteral("123456789012345680"));
+}
+
+// 修改 of a number shown as "0012" changes that student, never the one
+// numbered "12"; a number not stored as shown falls back to its numeric form.
+TEST_F(MainWindow, ModifyFindsTheNumberAsShownFirst)
+{
+    Fixture::addStudent(*db, "12", "一二", "1", {1, 1}, 2);
+    Fixture::addStudent(*db, "0012", "零零一二", "1", {1, 1}, 2);
+    Frmmain w;
+    p.yes();
+    type(w, "2", "0012", "零零一二", "50", "50");
+    w.modifyStudent();
+    EXPECT_EQ(p.texts(), QStringList{QStringLiteral("您即将要修改的是：原始成绩表中，学号为0012，姓名为零零一二，的2班学生记录！")});
+    EXPECT_EQ(column(QStringLiteral("select \"学号\"||'/'||\"姓名\"||'/'||\"班级\"||'/'||\"总分\" from xscj order by rowid")),
+              (QStringList{"12/一二/1/2", "0012/零零一二/2/100"}));
+    // Typed with another zero: no row shows "00012", the numeric form is 12.
+    p.clear();
+    p.yes();
+    type(w, "3", "00012", "一二", "7", "7");
+    w.modifyStudent();
+    EXPECT_EQ(p.texts(), QStringList{QStringLiteral("您即将要修改的是：原始成绩表中，学号为12，姓名为一二，的3班学生记录！")});
+    EXPECT_EQ(column(QStringLiteral("select \"学号\"||'/'||\"班级\"||'/'||\"总分\" from xscj order by rowid")),
+              (QStringList{"12/3/14", "0012/2/100"}));
 }
 
 TEST_F(MainWindow, AnEmptyTableOpensEmptyAndTakesItsFirstStudent)

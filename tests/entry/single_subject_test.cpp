@@ -230,3 +230,95 @@ TEST(SingleSubject, FinishRefreshesTheMainGridAndCloses)
     delete main;
     resetWindowFlow();
 }
+
+// Students who share a number each get their own score, walking with Enter
+// or after a click on their row in the grid.
+TEST(SingleSubject, StudentsSharingANumberEachGetTheirOwnScore)
+{
+    test::ScriptedPrompter p;
+    Fixture fx;
+    auto db = fx.gradeDb("成绩.mdb", Courses);
+    Fixture::addStudent(*db, "8", "甲", "1", {{}, {}});
+    Fixture::addStudent(*db, "8", "乙", "1", {{}, {}});
+    Fixture::addStudent(*db, "9", "丙", "1", {{}, {}});
+    auto byName = [&](const QString &name) {
+        return db->scalar("select `语文` from xscj where `姓名`=?", {name}).value_or(QVariant());
+    };
+    Frmdklr w;
+    enterScore(w, "90");
+    EXPECT_EQ(w.Textxm->text(), "乙");
+    enterScore(w, "80");
+    EXPECT_EQ(byName("甲").toDouble(), 90.0);
+    EXPECT_EQ(byName("乙").toDouble(), 80.0);
+    EXPECT_EQ(w.Textxm->text(), "丙");
+    EXPECT_EQ(w.TDBGrid1->currentRow(), 2);
+
+    // A click on 乙's row, then a new score for 乙.
+    w.GridClicked = true;
+    w.TDBGrid1->setCurrentRow(1);
+    EXPECT_EQ(w.Textxm->text(), "乙");
+    enterScore(w, "85");
+    EXPECT_EQ(byName("甲").toDouble(), 90.0);
+    EXPECT_EQ(byName("乙").toDouble(), 85.0);
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+}
+
+// When the number shown is no longer stored as shown, its numeric form is
+// used only when exactly one row carries it; otherwise nothing is written
+// and the user is told.
+TEST(SingleSubject, NumericFormIsUsedOnlyWhenItNamesOneRow)
+{
+    test::ScriptedPrompter p;
+    Fixture fx;
+    auto db = fx.gradeDb("成绩.mdb", Courses);
+    Fixture::addStudent(*db, "0012", "零零一二", "1", {{}, {}});
+    Fixture::addStudent(*db, "12", "一二", "1", {{}, {}});
+    Fixture::addStudent(*db, "12", "又一二", "1", {{}, {}});
+    Frmdklr w;
+    ASSERT_EQ(w.Textxh->text(), "0012");
+    // Another window renames the student on screen.
+    db->exec("update xscj set `学号`='0012甲' where `学号`='0012'");
+    const QString before = db->query("select group_concat(ifnull(`语文`,'-')) from xscj").rows[0][0].toString();
+    enterScore(w, "70");
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.last().title, "操作提示");
+    EXPECT_EQ(p.last().text, "成绩表中没有学号为0012的学生，而学号为12的学生不止一个，无法确定这个分数属于谁，"
+                             "分数没有录入。可以打开右表的锁定，直接在表中录入。");
+    EXPECT_EQ(db->query("select group_concat(ifnull(`语文`,'-')) from xscj").rows[0][0].toString(), before);
+    EXPECT_EQ(p.beeps, 0);
+
+    // With one "12" left, that row is the one meant.
+    db->exec("delete from xscj where `姓名`='又一二'");
+    p.clear();
+    enterScore(w, "70");
+    EXPECT_EQ(p.texts(), QStringList{"这是最后一条记录，你已经录入完成！"});  // "12" is the last row
+    EXPECT_EQ(score(*db, "12").toDouble(), 70.0);
+    EXPECT_TRUE(score(*db, "0012甲").isNull());
+
+    // A number no row carries any more: told, nothing written.
+    db->exec("delete from xscj");
+    Fixture::addStudent(*db, "1", "甲", "1", {{}, {}});
+    p.clear();
+    w.Textxh->setText("77");
+    w.Textxm->setText("某");
+    enterScore(w, "60");
+    EXPECT_EQ(p.texts(), QStringList{"成绩表中已经没有学号为77的学生，分数没有录入。请按“浏 览”重新选择学生。"});
+    EXPECT_TRUE(score(*db, "1").isNull());
+}
+
+// The class shown in the grid is chosen by the class rule.
+TEST(SingleSubject, ClassFilterFollowsTheClassRule)
+{
+    test::ScriptedPrompter p;
+    Fixture fx;
+    auto db = fx.gradeDb("成绩.mdb", Courses);
+    Fixture::addStudent(*db, "1", "甲", "3班", {{}, {}});
+    Fixture::addStudent(*db, "2", "乙", "03", {{}, {}});
+    Fixture::addStudent(*db, "3", "丙", " 3", {{}, {}});
+    Fixture::addStudent(*db, "4", "丁", "13", {{}, {}});
+    Frmdklr w;
+    w.Combo2->setCurrentIndex(3);  // class "3"
+    Q_EMIT w.Combo2->activated(3);
+    EXPECT_EQ(w.TDBGrid1->totalRows(), 3);
+    EXPECT_EQ(w.TDBGrid1->model()->rawValue(0, "班级").toString(), "3班");  // shown as stored
+}
