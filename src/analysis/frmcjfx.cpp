@@ -623,7 +623,7 @@ Frmcjfx::View statsView(const QString &klass, bool limited, const QString &limit
 {
     Frmcjfx::View v;
     const bool all = klass == QLatin1String("all");
-    v.table = all ? analysis::GradeRankTable : klass;
+    v.table = all ? analysis::GradeRankTable : classTableName(classOf(klass));
     if (limited) {
         v.filter = QStringLiteral("%1<=?").arg(quoteName(analysis::GradeRankColumn));
         v.params = {val(limitText.trimmed())};
@@ -686,8 +686,9 @@ void Frmcjfx::showSingleSubject()
     v.course = course;
     const QString klass = Combo1->currentText().trimmed();
     if (klass != QLatin1String("all")) {
-        v.filter = quoteName(QStringLiteral("班级")) + QStringLiteral("=?");
-        v.params = {klass};
+        // One class rule everywhere: "3班" and "03" are class 3 too.
+        v.filter = QStringLiteral("classno(%1)=?").arg(quoteName(QStringLiteral("班级")));
+        v.params = {classOf(klass)};
         v.caption = klass + QStringLiteral("班 ") + table;
     } else {
         v.caption = QStringLiteral("全年级 ") + table;
@@ -724,7 +725,7 @@ void Frmcjfx::findStudent()
     untickHighlight(false);
     const bool byNumber = Optionxh->isChecked();
     const QString column = byNumber ? QStringLiteral("学号") : QStringLiteral("姓名");
-    const QString wanted = (byNumber ? Textxh : Textxm)->text().trimmed();
+    QString wanted = (byNumber ? Textxh : Textxm)->text().trimmed();
     bool exists = false;
     try {
         exists = db_ && db_->tableExists(analysis::GradeRankTable);
@@ -735,12 +736,22 @@ void Frmcjfx::findStudent()
         return;
     }
     const QString filter = QStringLiteral("%1=?").arg(quoteName(column));
+    // A number is found as shown first, then by its numeric form ("0012" -> "12").
+    QStringList keys{wanted};
+    if (byNumber && studentNumberText(wanted) != wanted)
+        keys << studentNumberText(wanted);
     bool found = false;
     try {
-        found = db_->scalar(QStringLiteral("select 1 from %1 where %2 limit 1")
-                                .arg(quoteName(analysis::GradeRankTable), filter),
-                            {wanted})
-                    .has_value();
+        for (const QString &key : keys) {
+            found = db_->scalar(QStringLiteral("select 1 from %1 where %2 limit 1")
+                                    .arg(quoteName(analysis::GradeRankTable), filter),
+                                {key})
+                        .has_value();
+            if (found) {
+                wanted = key;
+                break;
+            }
+        }
     } catch (const DbError &) {
         return;
     }

@@ -227,7 +227,18 @@ TEST(AnalysisBands, ClearedBandsGiveNoBandRows)
     BandWindow b;
     b.prepare();
     b.w->Commanddelall->click();
+    ASSERT_EQ(b.db->rowCount("fsdinfo"), 0);
     b.w->Command1->click();
-    for (const QString &name : column(b.w->TDBGrid3, "姓名"))
-        EXPECT_FALSE(name.startsWith("分数段")) << name.toStdString();
+    // The statistic rows of the options are there; no band row follows them,
+    // in the grade table or in a class table.
+    const QStringList statistics{"科人平分", "科最高分", "及格率 %", "优生率 %"};
+    EXPECT_EQ(column(b.w->TDBGrid3, "姓名"), statistics);
+    for (const QString table : {"级名次", "1", "3"}) {
+        QStringList names;
+        for (const auto &row : b.db->query(QString("select `姓名` from %1 where `学号`='******' order by rowid")
+                                               .arg(quoteName(table)))
+                                   .rows)
+            names << row[0].toString();
+        EXPECT_EQ(names, statistics) << table.toStdString();
+    }
 }

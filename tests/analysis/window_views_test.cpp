@@ -240,17 +240,15 @@ TEST(AnalysisWindow, SkippedBandSettingsAreToldInOneMessage)
     p.clear();
     w.Command1->click();
 
-    AnalysisOptions o;
-    o.classPresent = gs().ClassPresent;
-    const AnalysisResult again = generateStatistics(*y.db, o);
-    ASSERT_FALSE(again.messages.isEmpty());
     ASSERT_EQ(p.boxes.size(), 1);
     EXPECT_EQ(p.boxes[0].kind, "warn");
     EXPECT_EQ(p.boxes[0].title, "操作提示");
-    EXPECT_EQ(p.boxes[0].text, again.messages.join('\n'));
-    EXPECT_TRUE(p.boxes[0].text.contains("abc"));
-    // The run went through.
+    EXPECT_EQ(p.boxes[0].text, "分数段设置表中有以下2条设置无法统计，已经跳过，其余的分数段照常统计：\n"
+                               "区间“abc”（语文）：区间号不是0～30之间的整数\n"
+                               "区间“40”（数学）：区间号不是0～30之间的整数");
+    // The run went through, the other bands counted.
     EXPECT_EQ(numbers(w.TDBGrid1).size(), 6);
+    EXPECT_TRUE(names(w.TDBGrid3).contains("分数段6"));
 }
 
 TEST(AnalysisWindow, ClassViewsLimitsAndTheCombinedView)
@@ -287,9 +285,15 @@ TEST(AnalysisWindow, ClassViewsLimitsAndTheCombinedView)
         EXPECT_EQ(numbers(w.TDBGrid1), c.students);
         EXPECT_EQ(w.TDBGrid1->caption(), c.caption);
         EXPECT_EQ(w.ViewSource.table, c.klass == "all" ? QString("级名次") : c.klass);
-        if (!c.combined)
-            for (const QString &xh : numbers(w.TDBGrid3))
-                EXPECT_EQ(xh, "******");
+        if (!c.combined) {
+            // The statistics grid holds the statistic rows of the same table, and only those.
+            const QStringList statistics = numbers(w.TDBGrid3);
+            EXPECT_EQ(statistics.size(), y.db->scalar(QString("select count(*) from %1 where `学号`='******'")
+                                                           .arg(quoteName(w.ViewSource.table)))
+                                             ->toInt());
+            EXPECT_FALSE(statistics.isEmpty());
+            EXPECT_EQ(statistics, QStringList(statistics.size(), "******"));
+        }
     }
 
     // Combined, no limit: the class's students followed by its statistic rows,
@@ -387,6 +391,34 @@ TEST(AnalysisWindow, FindByNumberAndByName)
 
     w.Commandgb->click();
     EXPECT_TRUE(w.Framefind->isHidden());
+}
+
+// Classes written "3班" or "03" are class 3 in every view; a number typed
+// with leading zeros finds the student by its numeric form.
+TEST(AnalysisWindow, ViewsFollowTheClassRuleAndFindTakesTheNumericForm)
+{
+    GradedYear y;
+    y.db->exec("update xscj set `班级`='3班' where `学号`='301'");
+    y.db->exec("update xscj set `班级`=' 03' where `学号`='302'");
+    y.analyse();
+    ScriptedPrompter p;
+    Frmcjfx w;
+    w.cmbCombo1->setCurrentText("3");
+    w.Command4->click();
+    EXPECT_EQ(numbers(w.TDBGrid1), (QStringList{"302", "301"}));
+    EXPECT_EQ(column(w.TDBGrid1, "班名次"), (QStringList{"1", "2"}));
+
+    w.Combo2->setCurrentText("数学");
+    w.Combo1->setCurrentText("3");
+    w.Command7->click();
+    EXPECT_EQ(numbers(w.TDBGrid1), (QStringList{"302", "301"}));
+    EXPECT_EQ(w.TDBGrid1->caption(), "3班 数学单科成绩排名");
+
+    w.Commandfind->click();
+    w.Textxh->setText("0101");
+    w.Commandcha->click();
+    EXPECT_EQ(names(w.TDBGrid1), QStringList{"甲"});
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
 }
 
 TEST(AnalysisWindow, HighlightColoursScoresByTheMarks)
