@@ -140,7 +140,7 @@ int main(int argc, char **argv)
         std::printf("刷新总分                            %8.1f ms\n", ms(t));
         w.refreshClassesCommand();
         std::printf("刷新班级                            %8.1f ms\n", ms(t));
-        w.ConfirmExit = false;
+        setConfirmExit(&w, false);
     }
     {
         auto db = Database::open(path);

@@ -45,8 +45,6 @@ const QString Tip = QStringLiteral("操作提示");
 const QString NoTables = QStringLiteral("分析表不存在，你可能还未进行过分析。请先点击界面左边的“生成统计表”！");
 const QString NoClassTable = QStringLiteral(
     "分析表不存在或所选班级不存在。请确定：1、已经先点击过左边的“生成统计表”；2、是否录入错误，如果是，可使用主界面中的“刷新班级”功能自动纠正！");
-const QString ExitQuestion = QStringLiteral(
-    "您现在确实要完全退出“Qorvane”程序吗？\n如果不是，就按“否”。如果是要切换页面，就选择“回到 X X 页面”功能。");
 
 // "select * from <table> [where <filter>] order by rowid"
 QString selectSql(const QString &table, const QString &filter)
@@ -411,7 +409,7 @@ void Frmcjfx::connectCommands()
     connect(Commandyjdc, &QPushButton::clicked, this, &Frmcjfx::exportAll);
     connect(Command12, &QPushButton::clicked, this, &Frmcjfx::backToMain);
     connect(Command11, &QPushButton::clicked, this, [this] {
-        ConfirmExit = true;
+        setConfirmExit(this, true);
         close();
     });
     connect(Commandhelp, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("cjfx.htm")); });
@@ -423,8 +421,8 @@ void Frmcjfx::connectCommands()
     connect(commandwzf, &QPushButton::clicked, this, [this] { handOver(Win::Positions); });
     connect(Command8, &QPushButton::clicked, this, [this] { handOver(Win::Notices); });
     connect(Command2, &QPushButton::clicked, this, [this] { handOver(Win::ExamPrep); });
-    connect(Commandxdxs, &QPushButton::clicked, this, [this] { openBeside(Win::StudentCompare); });
-    connect(Commandcjzs, &QPushButton::clicked, this, [this] { openBeside(Win::Trend); });
+    connect(Commandxdxs, &QPushButton::clicked, this, [] { showBeside(Win::StudentCompare); });
+    connect(Commandcjzs, &QPushButton::clicked, this, [] { showBeside(Win::Trend); });
 
     // Band settings frame.
     Labelfsdsz->installEventFilter(this);
@@ -479,7 +477,7 @@ void Frmcjfx::load()
     // 4.
     GridClicked = false;
     BandGridClicked = false;
-    ConfirmExit = true;
+    setConfirmExit(this, true);
     Command1->setEnabled(true);
     ViewSource = View();
     // 5.
@@ -891,41 +889,28 @@ void Frmcjfx::applyHighlight()
 
 void Frmcjfx::handOver(Win next)
 {
-    if (!isRegistered(next))
-        return;
-    ConfirmExit = false;
-    releaseGrids();
-    db_.reset();
-    showWindow(next);
-    close();
-}
-
-void Frmcjfx::openBeside(Win next)
-{
-    if (QWidget *w = openWindow(next)) {
-        w->raise();
-        w->activateWindow();
-        return;
-    }
-    showWindow(next);
+    qv::handOver(
+        this, next,
+        [this] {
+            releaseGrids();
+            db_.reset();
+        },
+        [this] {
+            try {
+                db_ = openCurrent();
+            } catch (const DbError &) {
+            }
+        });
 }
 
 void Frmcjfx::backToMain() { handOver(Win::Main); }
 
 void Frmcjfx::closeEvent(QCloseEvent *event)
 {
-    if (!ConfirmExit) {
-        event->accept();
+    if (!closeAsksExit(this, event, ExitQuestion::Program))
         return;
-    }
-    if (!prompter().ask(Tip, ExitQuestion)) {
-        event->ignore();
-        return;
-    }
-    closeCompanionWindows();
     releaseGrids();
     db_.reset();
-    event->accept();
 }
 
 bool Frmcjfx::eventFilter(QObject *watched, QEvent *event)

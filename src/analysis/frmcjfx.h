@@ -83,8 +83,7 @@ public:
         *Command10;
     QCheckBox *Checkjs, *Check10;
 
-    // Window state.
-    bool ConfirmExit = false;
+    // Window state (the exit flag lives in the window registry).
     bool GridClicked = false;      // student grid
     bool BandGridClicked = false;  // band grid
 
@@ -157,7 +156,6 @@ private:
     // Reads the band inputs for 新加入 / 修改; false (after telling the user) when they are not sound.
     bool readBounds(const QString &verb, double &lo, double &hi);
     void handOver(Win next);
-    void openBeside(Win next);
     // Drops the grids' hold on the database before tables are rebuilt.
     void releaseGrids();
 

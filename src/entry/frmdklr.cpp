@@ -1,6 +1,5 @@
 #include "entry/frmdklr.h"
 
-#include "entry/frmmain.h"
 #include "entry/single_subject.h"
 #include "output/data_grid.h"
 #include "output/prompter.h"
@@ -329,14 +328,9 @@ void Frmdklr::storeScore()
 
 void Frmdklr::finish()
 {
-    auto *main = qobject_cast<Frmmain *>(openWindow(Win::Main));
-    if (main)
-        main->TDBGrid1->refresh();
+    refreshMainGrid();
     close();
-    if (main) {
-        main->raise();
-        main->activateWindow();
-    }
+    bringForward(Win::Main);
 }
 
 void Frmdklr::closeEvent(QCloseEvent *event)

@@ -1,8 +1,6 @@
 #include "entry/frmfind.h"
 
 #include "entry/find_student.h"
-#include "entry/frmmain.h"
-#include "output/data_grid.h"
 #include "output/prompter.h"
 #include "output/widgets.h"
 #include "state/database.h"
@@ -24,17 +22,6 @@ namespace qv {
 
 namespace {
 const QString Title = QStringLiteral("操作提示");
-
-Frmmain *mainWindow() { return qobject_cast<Frmmain *>(openWindow(Win::Main)); }
-
-// Points the main window's grid at a whole table in table order and shows it.
-void showInMainGrid(Frmmain *main, const QString &table)
-{
-    if (!main)
-        return;
-    main->TDBGrid1->setTable(table, QStringLiteral("order by rowid"));
-    main->TDBGrid1->refresh();
-}
 }  // namespace
 
 Frmfind::Frmfind(QWidget *parent) : QWidget(parent)
@@ -95,8 +82,7 @@ void Frmfind::search()
     openConnection();
     if (!db_)
         return;
-    Frmmain *main = mainWindow();
-    showInMainGrid(main, tbl::xscj);
+    showTableInMainGrid(tbl::xscj);
     try {
         // 2.-3.
         if (!dropTempFind(*db_)) {
@@ -124,13 +110,12 @@ void Frmfind::search()
             return;
         }
         // 7.
-        if (main)
-            main->showRow(found.firstRowid);
+        showRowInMainWindow(found.firstRowid);
         // 8.
         prompter().warn(Title, description + QStringLiteral(" 的信息找到啦！共有") + QString::number(found.count) +
                                    QStringLiteral("条符合要求。"));
         // 9.
-        showInMainGrid(main, TempFind);
+        showTableInMainGrid(TempFind);
     } catch (const DbError &e) {
         prompter().warn(Title, e.text());
     }

@@ -8,7 +8,6 @@
 #include "output/window_behaviours.h"
 #include "output/widgets.h"
 #include "state/database.h"
-#include "state/frmks.h"
 #include "state/global_state.h"
 #include "state/numbers.h"
 #include "state/schema.h"
@@ -232,13 +231,21 @@ void Frmmain::buildUi()
     connect(Commandexcel, &QPushButton::clicked, this, &Frmmain::exportToExcel);
     connect(Commandprintpreview, &QPushButton::clicked, this, &Frmmain::printPreview);
     connect(Command9, &QPushButton::clicked, this, [this] {
-        ConfirmExit = true;
+        setConfirmExit(this, true);
         close();
     });
     // Windows opened beside this one: one of each kind, brought forward when open.
     connect(Command2, &QPushButton::clicked, this, [] { showBeside(Win::SingleSubject); });
     connect(Cmdfind, &QPushButton::clicked, this, [] { showBeside(Win::Find); });
     connect(Commandhebin, &QPushButton::clicked, this, &Frmmain::mergeGrades);
+    // What the windows beside this one ask of its grid and entry fields.
+    MainWindowRequests &requests = mainWindowRequests();
+    connect(&requests, &MainWindowRequests::showTableRequested, this, [this](const QString &table) {
+        TDBGrid1->setTable(table, QStringLiteral("order by rowid"));
+        TDBGrid1->refresh();
+    });
+    connect(&requests, &MainWindowRequests::showRowRequested, this, &Frmmain::showRow);
+    connect(&requests, &MainWindowRequests::refreshRequested, TDBGrid1, &DataGrid::refresh);
 
     connectEntry();
 }
@@ -363,7 +370,7 @@ void Frmmain::load()
     GridClicked = false;
     Framezt->hide();
     ViewClause.clear();
-    ConfirmExit = true;
+    setConfirmExit(this, true);
     TDBGrid1->refresh();
 }
 
@@ -406,30 +413,27 @@ void Frmmain::showRow(qint64 rowid)
     }
 }
 
-bool Frmmain::handOver(int next)
+bool Frmmain::handOver(Win next)
 {
-    const QString notReady = QStringLiteral("这一功能的窗口在本版本中还不能打开，请继续在本窗口中工作。");
-    if (!isRegistered(Win(next))) {
-        prompter().warn(QStringLiteral("操作提示"), notReady);
-        return false;
-    }
-    ConfirmExit = false;
-    TDBGrid1->release();
-    db_.reset();
-    if (!showWindow(Win(next))) {
-        ConfirmExit = true;
-        try {
-            db_ = openCurrent();
-        } catch (const DbError &) {
-        }
-        prompter().warn(QStringLiteral("操作提示"), notReady);
-        return false;
-    }
-    close();
-    return true;
+    const bool shown = qv::handOver(
+        this, next,
+        [this] {
+            TDBGrid1->release();
+            db_.reset();
+        },
+        [this] {
+            try {
+                db_ = openCurrent();
+            } catch (const DbError &) {
+            }
+        });
+    if (!shown)
+        prompter().warn(QStringLiteral("操作提示"),
+                        QStringLiteral("这一功能的窗口在本版本中还不能打开，请继续在本窗口中工作。"));
+    return shown;
 }
 
-void Frmmain::backToStart() { handOver(int(Win::Start)); }
+void Frmmain::backToStart() { handOver(Win::Start); }
 
 void Frmmain::openCourseSettings()
 {
@@ -439,28 +443,16 @@ void Frmmain::openCourseSettings()
         } catch (const DbError &) {
         }
     }
-    handOver(int(Win::CourseSettings));
+    handOver(Win::CourseSettings);
 }
 
 void Frmmain::closeEvent(QCloseEvent *event)
 {
-    if (!ConfirmExit) {
-        event->accept();
+    if (!closeAsksExit(this, event, ExitQuestion::Program))
         return;
-    }
-    if (!prompter().ask(QStringLiteral("操作提示"),
-                        QStringLiteral("您现在确实要完全退出“Qorvane”程序吗？\n如果不是，就按“否”。如果是要切换页面，就选择“回到 X X 页面”功能。"))) {
-        event->ignore();
-        return;
-    }
-    closeCompanionWindows();
-    if (auto *start = qobject_cast<Frmks *>(openWindow(Win::Start))) {
-        start->ConfirmExit = false;
-        start->close();
-    }
+    closeWithoutQuestion(Win::Start);
     TDBGrid1->release();
     db_.reset();
-    event->accept();
 }
 
 
@@ -578,7 +570,7 @@ void Frmmain::connectEntry()
     connect(Command12, &QPushButton::clicked, this, &Frmmain::refreshClassesCommand);
     connect(Commanddelall, &QPushButton::clicked, this, &Frmmain::clearGradesCommand);
     connect(Commandcjfx, &QPushButton::clicked, this, &Frmmain::analyse);
-    connect(Command5, &QPushButton::clicked, this, [this] { handOver(int(Win::ExamPrep)); });
+    connect(Command5, &QPushButton::clicked, this, [this] { handOver(Win::ExamPrep); });
     connect(Cmdteacher, &QPushButton::clicked, this, [] { showBeside(Win::Teacher); });
     connect(Cmdwzf, &QPushButton::clicked, this, [] { showBeside(Win::PositionSettings); });
     // Commands whose windows are not part of this version yet stay disabled.
@@ -1066,7 +1058,7 @@ void Frmmain::analyse()
         return;
     }
     gs().ClassPresent = prepared.classPresent;
-    if (!handOver(int(Win::Analysis)))
+    if (!handOver(Win::Analysis))
         refreshGrid();
 }
 

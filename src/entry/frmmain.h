@@ -2,6 +2,8 @@
 // commands that lead to every other part of the program.
 #pragma once
 
+#include "state/window_flow.h"
+
 #include <QMainWindow>
 #include <QVariantList>
 #include <functional>
@@ -54,7 +56,6 @@ public:
     QVariantList ViewParams;
     int RecordNumber = 0;
     bool GridClicked = false;
-    bool ConfirmExit = false;
 
     // The grade cursor: rowids of xscj in table order and the position in it
     // (-1 before the first row, size() after the last).
@@ -73,7 +74,7 @@ public:
     void openCourseSettings();
     // Shows the next window and closes this one without the exit question.
     // When the next window cannot be made, tells the user and stays (false).
-    bool handOver(int next);
+    bool handOver(Win next);
 
     // 查 看: the grid shows the chosen order, optionally one class.
     void browse();

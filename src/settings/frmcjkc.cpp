@@ -362,11 +362,20 @@ void Frmcjkc::cancel() { handOverToMain(); }
 
 void Frmcjkc::handOverToMain()
 {
-    TDBGrid1->release();
-    db_.reset();
-    leaving_ = true;
-    showWindow(Win::Main);
-    close();
+    handOver(
+        this, Win::Main,
+        [this] {
+            TDBGrid1->release();
+            db_.reset();
+            leaving_ = true;
+        },
+        [this] {
+            leaving_ = false;
+            try {
+                db_ = openCurrent();
+            } catch (const DbError &) {
+            }
+        });
 }
 
 void Frmcjkc::closeEvent(QCloseEvent *event)

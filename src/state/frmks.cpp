@@ -111,7 +111,7 @@ Frmks::Frmks(QWidget *parent) : QWidget(parent)
 
     // Load, in order.
     Framezt->hide();
-    ConfirmExit = true;
+    setConfirmExit(this, true);
     gs().ProgramFolder = QCoreApplication::applicationDirPath();
     gs().ImportPending = false;
     QPalette pal = palette();
@@ -153,7 +153,7 @@ void Frmks::newDatabase()
     }
     gs().DatabasePath = *path;
     gs().OpenMode = openmode::New;
-    handOver(int(Win::CourseSettings));
+    handOver(this, Win::CourseSettings);
 }
 
 void Frmks::openDatabase()
@@ -162,29 +162,10 @@ void Frmks::openDatabase()
     if (!path || path->isEmpty())
         return;
     if (openExistingGradeDatabase(*path, Framezt))
-        handOver(int(Win::Main));
+        handOver(this, Win::Main);
 }
 
-void Frmks::handOver(int next)
-{
-    ConfirmExit = false;
-    showWindow(Win(next));
-    close();
-}
-
-void Frmks::closeEvent(QCloseEvent *event)
-{
-    if (!ConfirmExit) {
-        event->accept();
-        return;
-    }
-    if (!prompter().ask(QStringLiteral("操作提示"), QStringLiteral("您现在确实要退出“Qorvane”程序吗？"))) {
-        event->ignore();
-        return;
-    }
-    closeCompanionWindows();
-    event->accept();
-}
+void Frmks::closeEvent(QCloseEvent *event) { closeAsksExit(this, event, ExitQuestion::Start); }
 
 void Frmks::paintEvent(QPaintEvent *)
 {

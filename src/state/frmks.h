@@ -16,8 +16,6 @@ class Frmks : public QWidget {
 public:
     explicit Frmks(QWidget *parent = nullptr);
 
-    bool ConfirmExit = true;
-
     QPushButton *Command1, *Command2, *Commanddr, *Commandcscdr, *Commandpwd, *Command4;
     QLabel *Imagexj, *Imagedk, *Imageexcel, *Imageaccess;
     QLabel *Imagexj2, *Imagedk2, *Imageexcel2, *Imageaccess2;
@@ -29,8 +27,6 @@ public:
     void newDatabase();
     // 打开原有数据
     void openDatabase();
-    // Shows the next window and closes this one without the exit question.
-    void handOver(int next);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,5 +1,8 @@
 #include "state/window_flow.h"
 
+#include "output/prompter.h"
+
+#include <QCloseEvent>
 #include <QHash>
 
 namespace qv {
@@ -15,6 +18,10 @@ QHash<int, QPointer<QWidget>> &windows()
     static QHash<int, QPointer<QWidget>> w;
     return w;
 }
+
+// The exit flag travels with its window, so a window made later at the same
+// address never finds an old one.
+const char *const ConfirmExitProperty = "qvConfirmExit";
 }  // namespace
 
 void registerWindow(Win id, WindowFactory factory) { factories()[int(id)] = std::move(factory); }
@@ -38,11 +45,18 @@ QWidget *showWindow(Win id)
 QWidget *showBeside(Win id)
 {
     if (QWidget *w = openWindow(id)) {
-        w->raise();
-        w->activateWindow();
+        bringForward(id);
         return w;
     }
     return showWindow(id);
+}
+
+void bringForward(Win id)
+{
+    if (QWidget *w = openWindow(id)) {
+        w->raise();
+        w->activateWindow();
+    }
 }
 
 QWidget *openWindow(Win id)
@@ -65,5 +79,76 @@ void resetWindowFlow()
     factories().clear();
     windows().clear();
 }
+
+bool handOver(QWidget *from, Win next, const std::function<void()> &letGo, const std::function<void()> &stay)
+{
+    if (!isRegistered(next))
+        return false;
+    const bool asked = confirmExit(from);
+    if (letGo)
+        letGo();
+    setConfirmExit(from, false);
+    if (!showWindow(next)) {
+        setConfirmExit(from, asked);
+        if (stay)
+            stay();
+        return false;
+    }
+    from->close();
+    return true;
+}
+
+void setConfirmExit(QWidget *window, bool on)
+{
+    if (window)
+        window->setProperty(ConfirmExitProperty, on);
+}
+
+bool confirmExit(const QWidget *window) { return window && window->property(ConfirmExitProperty).toBool(); }
+
+QString exitQuestionText(ExitQuestion question)
+{
+    if (question == ExitQuestion::Start)
+        return QStringLiteral("您现在确实要退出“Qorvane”程序吗？");
+    return QStringLiteral(
+        "您现在确实要完全退出“Qorvane”程序吗？\n如果不是，就按“否”。如果是要切换页面，就选择“回到 X X 页面”功能。");
+}
+
+bool closeAsksExit(QWidget *window, QCloseEvent *event, ExitQuestion question)
+{
+    if (!confirmExit(window)) {
+        event->accept();
+        return false;
+    }
+    if (!prompter().ask(QStringLiteral("操作提示"), exitQuestionText(question))) {
+        event->ignore();
+        return false;
+    }
+    closeCompanionWindows();
+    event->accept();
+    return true;
+}
+
+void closeWithoutQuestion(Win id)
+{
+    if (QWidget *w = openWindow(id)) {
+        setConfirmExit(w, false);
+        w->close();
+    }
+}
+
+MainWindowRequests &mainWindowRequests()
+{
+    // Made once and kept for the life of the program: windows connect to it
+    // and go, it stays.
+    static auto *requests = new MainWindowRequests;
+    return *requests;
+}
+
+void showTableInMainGrid(const QString &table) { Q_EMIT mainWindowRequests().showTableRequested(table); }
+
+void showRowInMainWindow(qint64 rowid) { Q_EMIT mainWindowRequests().showRowRequested(rowid); }
+
+void refreshMainGrid() { Q_EMIT mainWindowRequests().refreshRequested(); }
 
 }  // namespace qv

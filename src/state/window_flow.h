@@ -1,11 +1,15 @@
-// Hand-overs between windows. A window that hands over shows the next one
-// through this registry and closes itself; the programs register how each
-// window is made, so a window never needs to know another window's class.
+// The window registry: how windows hand over to each other, open companion
+// windows beside themselves, ask the exit question, and reach the main
+// window's grid. The programs register how each window is made, so a window
+// never needs to know another window's class.
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+
+class QCloseEvent;
 
 namespace qv {
 
@@ -39,6 +43,8 @@ QWidget *showWindow(Win id);
 // A window opened beside another: brought forward when it is open already,
 // otherwise made and shown. One of each kind.
 QWidget *showBeside(Win id);
+// Raises and activates the open window of that kind, if any.
+void bringForward(Win id);
 // The open window of that kind, if any.
 QWidget *openWindow(Win id);
 // Closes the windows opened beside the start or main window (the companions
@@ -46,5 +52,64 @@ QWidget *openWindow(Win id);
 void closeCompanionWindows();
 // Forgets every factory and window (tests).
 void resetWindowFlow();
+
+// ---------------------------------------------------------------- hand-over
+
+// Hands over from one window to the next. Nothing happens unless `next` is
+// registered. Then `letGo` runs (the leaving window closes its grids and
+// connection), the window's exit question is switched off, the next window
+// is shown and `from` closes. When the next window cannot be made, `from`
+// stays with its exit question as it was and `stay` runs to take up again
+// what `letGo` let go. True when the next window is shown.
+bool handOver(QWidget *from, Win next, const std::function<void()> &letGo = {},
+              const std::function<void()> &stay = {});
+
+// ---------------------------------------------------------------- exit question
+
+// The exit flag of a window (its ConfirmExit): while it is on, closing the
+// window asks whether the program should end. Windows switch it on when
+// they load and before their 退出 command closes them; a hand-over switches
+// it off. Off for a window that never set it.
+void setConfirmExit(QWidget *window, bool on);
+bool confirmExit(const QWidget *window);
+
+enum class ExitQuestion {
+    Start,    // the start window: "您现在确实要退出“Qorvane”程序吗？"
+    Program,  // the other windows: "您现在确实要完全退出“Qorvane”程序吗？" with the hint on switching pages
+};
+// The text a window asks with.
+QString exitQuestionText(ExitQuestion question);
+
+// What a window with an exit question does in its close event. With its exit
+// flag off the window just closes (a hand-over) and false is returned.
+// Otherwise the question is asked (title "操作提示"): No keeps the window
+// open (the event is ignored, false); Yes closes the companion windows,
+// accepts the event and returns true, after which the window lets go of
+// what it holds.
+bool closeAsksExit(QWidget *window, QCloseEvent *event, ExitQuestion question);
+
+// Closes the open window of that kind without its exit question.
+void closeWithoutQuestion(Win id);
+
+// ---------------------------------------------------------------- the main window's grid
+
+// What the windows beside the main window ask of it. The main window
+// connects to these signals while it is open; without a main window the
+// requests go nowhere.
+class MainWindowRequests : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    // Point the grid at a whole table, in table order, and show it.
+    void showTableRequested(const QString &table);
+    // Fill the entry fields from the xscj row with this rowid.
+    void showRowRequested(qint64 rowid);
+    // Read the grid's rows again.
+    void refreshRequested();
+};
+MainWindowRequests &mainWindowRequests();
+
+void showTableInMainGrid(const QString &table);
+void showRowInMainWindow(qint64 rowid);
+void refreshMainGrid();
 
 }  // namespace qv

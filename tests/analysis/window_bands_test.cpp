@@ -80,7 +80,7 @@ TEST(AnalysisBands, OpeningShowsTheBandsAndTheGridFillsTheInputs)
 
     b.w->Command10->click();
     EXPECT_TRUE(b.w->Framefsdfb->isHidden());
-    b.w->ConfirmExit = false;
+    setConfirmExit(b.w.get(), false);
 }
 
 TEST(AnalysisBands, MissingSettingsTableIsReportedAndCreated)

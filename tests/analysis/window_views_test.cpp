@@ -130,7 +130,7 @@ TEST(AnalysisWindow, BothResultGridsTakeTheWindowsWidthLess150Twips)
         EXPECT_EQ(w.TDBGrid1->width(), w.width() - twips(150)) << width;
         EXPECT_EQ(w.TDBGrid3->width(), w.width() - twips(150)) << width;
     }
-    w.ConfirmExit = false;
+    setConfirmExit(&w, false);
 }
 
 TEST(AnalysisWindow, HoverOverTheBandLinks)
@@ -502,7 +502,7 @@ TEST(AnalysisWindow, RowCounterFollowsAClickInTheStudentGrid)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(w.Labeljl->text(), "共6行，第3行");
     EXPECT_FALSE(w.GridClicked);
-    w.ConfirmExit = false;
+    setConfirmExit(&w, false);
 }
 
 TEST(AnalysisWindow, ExitQuestionAndHandOverToTheMainWindow)

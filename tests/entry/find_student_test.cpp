@@ -46,7 +46,7 @@ struct FindSetup {
     {
         delete find;
         if (main) {
-            main->ConfirmExit = false;
+            setConfirmExit(main, false);
             delete main;
         }
         resetWindowFlow();

@@ -141,7 +141,7 @@ TEST_F(MainWindow, EntryBoxesAreAsWideAsWhatTheyHold)
     EXPECT_LE(w.Textxm->width(), 9 * hanzi);
     EXPECT_GE(w.Combo1->lineEdit()->width(), fm.horizontalAdvance(QStringLiteral("30")) + digit);
     EXPECT_LT(w.Textxh->width() + w.Textxm->width() + w.Combo1->width(), w.Frame2->width() / 2);
-    w.ConfirmExit = false;
+    setConfirmExit(&w, false);
 }
 
 TEST_F(MainWindow, ViewsOrderAndFilterTheGrid)
@@ -600,7 +600,7 @@ TEST_F(MainWindow, EnterMovesTheFocusOn)
     EXPECT_TRUE(w.Text1[1]->hasFocus());
     QTest::keyClick(w.Text1[1], Qt::Key_Return);
     EXPECT_TRUE(w.Cmdlr->hasFocus());
-    w.ConfirmExit = false;
+    setConfirmExit(&w, false);
 }
 
 TEST_F(MainWindow, AnalysisAsksPreparesAndHandsOver)
@@ -626,7 +626,7 @@ TEST_F(MainWindow, AnalysisAsksPreparesAndHandsOver)
     w.analyse();
     EXPECT_EQ(p.kinds(), (QStringList{"ask", "warn"}));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.ConfirmExit);
+    EXPECT_TRUE(confirmExit(&w));
     EXPECT_EQ(column(QStringLiteral("select \"数学\"||'/'||\"总分\" from xscj order by rowid")),
               (QStringList{"90/170", "0/70", "60/155", "0/0"}));
     for (int c = 1; c <= MaxClasses; ++c)

@@ -144,7 +144,7 @@ struct MainWindow {
     ~MainWindow()
     {
         if (w) {
-            w->ConfirmExit = false;
+            setConfirmExit(w, false);
             delete w;
         }
         resetWindowFlow();

@@ -226,7 +226,7 @@ TEST(SingleSubject, FinishRefreshesTheMainGridAndCloses)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(main->TDBGrid1->model()->rawValue(0, "语文").toDouble(), 99.0);
-    main->ConfirmExit = false;
+    setConfirmExit(main, false);
     delete main;
     resetWindowFlow();
 }

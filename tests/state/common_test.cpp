@@ -3,10 +3,12 @@
 #include "state/frmks.h"
 #include "state/global_state.h"
 #include "state/password_dialog.h"
+#include "state/window_flow.h"
 #include "support/fixtures.h"
 #include "support/scripted_prompter.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -113,4 +115,80 @@ TEST(CommonBehaviours, UnlockedGridStoresEditsAndDeletesRows)
     grid.setLocked(true);
     EXPECT_FALSE(m->removeRows(0, 1));
     EXPECT_EQ(db->rowCount("xscj"), 1);
+}
+
+// A hand-over only leaves when the next window is there; the window that
+// could not leave takes up again what it let go and keeps its exit question.
+TEST(WindowFlow, HandOverLeavesOnlyWhenTheNextWindowShows)
+{
+    resetWindowFlow();
+    QWidget from;
+    from.show();
+    setConfirmExit(&from, true);
+    QStringList steps;
+    auto letGo = [&] { steps << "let go"; };
+    auto stay = [&] { steps << "stay"; };
+
+    EXPECT_FALSE(handOver(&from, Win::Trend, letGo, stay));  // not registered: nothing happens
+    EXPECT_TRUE(steps.isEmpty());
+
+    registerWindow(Win::Trend, [] { return nullptr; });  // registered, but cannot be made
+    EXPECT_FALSE(handOver(&from, Win::Trend, letGo, stay));
+    EXPECT_EQ(steps, (QStringList{"let go", "stay"}));
+    EXPECT_TRUE(from.isVisible());
+    EXPECT_TRUE(confirmExit(&from));
+
+    steps.clear();
+    registerWindow(Win::Trend, [] { return new QWidget; });
+    EXPECT_TRUE(handOver(&from, Win::Trend, letGo, stay));
+    EXPECT_EQ(steps, QStringList{"let go"});
+    EXPECT_FALSE(from.isVisible());
+    EXPECT_FALSE(confirmExit(&from));
+    ASSERT_NE(openWindow(Win::Trend), nullptr);
+    delete openWindow(Win::Trend);
+    resetWindowFlow();
+}
+
+// The exit question: only with the exit flag on, No keeps the window, Yes
+// closes the companion windows; closeWithoutQuestion never asks.
+TEST(WindowFlow, ExitQuestionAndQuietClose)
+{
+    test::ScriptedPrompter p;
+    resetWindowFlow();
+    registerWindow(Win::Find, [] { return new QWidget; });
+    QPointer<QWidget> find = showWindow(Win::Find);
+    ASSERT_TRUE(find);
+    QWidget w;
+
+    QCloseEvent quiet;
+    EXPECT_FALSE(closeAsksExit(&w, &quiet, ExitQuestion::Program));  // flag off: a hand-over
+    EXPECT_TRUE(quiet.isAccepted());
+    EXPECT_TRUE(p.boxes.isEmpty());
+
+    setConfirmExit(&w, true);
+    p.no();
+    QCloseEvent kept;
+    EXPECT_FALSE(closeAsksExit(&w, &kept, ExitQuestion::Program));
+    EXPECT_FALSE(kept.isAccepted());
+    EXPECT_TRUE(find->isVisible());
+    p.yes();
+    QCloseEvent ends;
+    EXPECT_TRUE(closeAsksExit(&w, &ends, ExitQuestion::Start));
+    EXPECT_TRUE(ends.isAccepted());
+    EXPECT_FALSE(find->isVisible());
+    ASSERT_EQ(p.boxes.size(), 2);
+    EXPECT_EQ(p.boxes[0].title, "操作提示");
+    EXPECT_EQ(p.boxes[0].text, exitQuestionText(ExitQuestion::Program));
+    EXPECT_EQ(p.boxes[1].text, "您现在确实要退出“Qorvane”程序吗？");
+
+    // The start window closed by the main window: no question.
+    p.clear();
+    registerWindow(Win::Start, [] { return new Frmks; });
+    QPointer<QWidget> start = showWindow(Win::Start);
+    ASSERT_TRUE(start && confirmExit(start));
+    closeWithoutQuestion(Win::Start);
+    EXPECT_FALSE(start && start->isVisible());
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join(" / ").toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    resetWindowFlow();
 }

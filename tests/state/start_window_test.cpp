@@ -40,7 +40,7 @@ struct FlowRecorder {
     ~FlowRecorder() { resetWindowFlow(); }
 };
 
-const QString ExitQuestion = QStringLiteral("您现在确实要退出“Qorvane”程序吗？");
+const QString StartExitQuestion = QStringLiteral("您现在确实要退出“Qorvane”程序吗？");
 
 // Another program holding the file is met after a short wait here; the
 // program's own wait comes back afterwards.
@@ -90,7 +90,7 @@ TEST(StartWindow, ExitQuestionOnlyWhenNotHandingOver)
     ASSERT_EQ(p.boxes.size(), 1);
     EXPECT_EQ(p.boxes[0].kind, "ask");
     EXPECT_EQ(p.boxes[0].title, "操作提示");
-    EXPECT_EQ(p.boxes[0].text, ExitQuestion);
+    EXPECT_EQ(p.boxes[0].text, StartExitQuestion);
     EXPECT_TRUE(w->isVisible());
 
     // 新建成绩单 hands over without asking.
@@ -114,7 +114,7 @@ TEST(StartWindow, ExitQuestionAnsweredYesCloses)
     w.show();
     p.yes();
     EXPECT_TRUE(w.close());
-    EXPECT_EQ(p.texts(), QStringList{ExitQuestion});
+    EXPECT_EQ(p.texts(), QStringList{StartExitQuestion});
 }
 
 TEST(StartWindow, NewDatabaseNameThatExistsIsRefused)
