@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
+
 #include <sqlite3.h>
 
 namespace qv {
@@ -283,6 +285,91 @@ Statement &Statement::bind(int index, const QVariant &v)
     return *this;
 }
 
+void Statement::check(int rc)
+{
+    if (rc != SQLITE_OK)
+        db_->fail(rc, sql_);
+}
+
+Statement &Statement::bindNull(int index)
+{
+    check(sqlite3_bind_null(stmt_, index));
+    return *this;
+}
+
+Statement &Statement::bindInt64(int index, qint64 value)
+{
+    check(sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+}
+
+Statement &Statement::bindDouble(int index, double value)
+{
+    check(std::isnan(value) ? sqlite3_bind_null(stmt_, index) : sqlite3_bind_double(stmt_, index, value));
+    return *this;
+}
+
+Statement &Statement::bindText(int index, const QString &text)
+{
+    const QByteArray t = text.toUtf8();
+    check(sqlite3_bind_text(stmt_, index, t.constData(), int(t.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement &Statement::bindUtf8(int index, std::string_view utf8)
+{
+    check(sqlite3_bind_text(stmt_, index, utf8.data(), int(utf8.size()), SQLITE_STATIC));
+    return *this;
+}
+
+Statement &Statement::bindBlob(int index, std::string_view bytes)
+{
+    check(sqlite3_bind_blob(stmt_, index, bytes.data(), int(bytes.size()), SQLITE_STATIC));
+    return *this;
+}
+
+void Statement::clearBindings() { sqlite3_clear_bindings(stmt_); }
+
+Statement::Step Statement::step() { return next() ? Step::Row : Step::Done; }
+
+ValueType Statement::columnType(int i) const
+{
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER:
+        return ValueType::Integer;
+    case SQLITE_FLOAT:
+        return ValueType::Real;
+    case SQLITE_TEXT:
+        return ValueType::Text;
+    case SQLITE_BLOB:
+        return ValueType::Blob;
+    default:
+        return ValueType::Null;
+    }
+}
+
+qint64 Statement::columnInt64(int i) const { return sqlite3_column_int64(stmt_, i); }
+
+double Statement::columnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
+
+QString Statement::columnText(int i) const
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i));
+    return QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i));
+}
+
+std::string_view Statement::columnUtf8(int i) const
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, i));
+    return t ? std::string_view(t, size_t(sqlite3_column_bytes(stmt_, i))) : std::string_view();
+}
+
+std::string_view Statement::columnBlob(int i) const
+{
+    const auto *b = static_cast<const char *>(sqlite3_column_blob(stmt_, i));
+    return b ? std::string_view(b, size_t(sqlite3_column_bytes(stmt_, i))) : std::string_view();
+}
+
 Statement &Statement::bindAll(const QVariantList &values)
 {
     sqlite3_reset(stmt_);
@@ -358,6 +445,12 @@ DbError Database::lastError(int rc) const
 void Database::fail(int rc, const QString &) { throw lastError(rc); }
 
 void Database::setBusyTimeout(int milliseconds) { busyTimeoutMs = milliseconds; }
+
+void Database::setAuthorizerForTest(TestAuthorizer callback, void *data)
+{
+    if (db_)
+        sqlite3_set_authorizer(db_, callback, data);
+}
 
 void Database::setup(sqlite3 *db)
 {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -77,7 +78,16 @@ struct QueryResult {
 
 class Database;
 
+// What a column of the current row holds, as the engine stored it.
+enum class ValueType { Null, Integer, Real, Text, Blob };
+
 // A prepared statement. Values: null QVariant = Null, numbers, texts.
+//
+// Loops over many rows (生成统计表 writes millions) use the typed binds and
+// reads below instead of QVariant: bindDouble / bindInt64 / bindText /
+// bindNull, step(), columnDouble / columnInt64 / columnText / isNull. A
+// statement is prepared once and reused for every row: bind, run() (or
+// step() ... reset()), bind again.
 class Statement {
 public:
     Statement(Database &db, const QString &sql);
@@ -90,10 +100,33 @@ public:
     Statement &bindAll(const QVariantList &values);
     // Advances to the next row; false at the end. Throws DbError on failure.
     bool next();
-    // Runs a statement that returns no rows, then resets it for reuse.
+    // Runs a statement that returns no rows, then resets it for reuse (the
+    // bound values stay bound).
     void run();
     void run(const QVariantList &values) { bindAll(values); run(); }
+    // Makes the statement ready to run again from its start; the bound values stay.
     void reset();
+    // Sets every parameter back to Null.
+    void clearBindings();
+
+    // Typed binds, 1-based like bind().
+    Statement &bindNull(int index);
+    Statement &bindInt64(int index, qint64 value);
+    // A NaN (a blank value in the engine's arrays) is bound as Null.
+    Statement &bindDouble(int index, double value);
+    // The text is copied.
+    Statement &bindText(int index, const QString &text);
+    // UTF-8 bytes bound as a text without a copy: they must stay alive and
+    // unchanged until the statement has run and is bound again or reset.
+    Statement &bindUtf8(int index, std::string_view utf8);
+    // Bytes bound as a blob, without a copy (same rule as bindUtf8).
+    Statement &bindBlob(int index, std::string_view bytes);
+
+    // One step: Row when a row of a query is ready to read, Done when the
+    // statement has finished. On failure the statement is reset and DbError
+    // thrown.
+    enum class Step { Row, Done };
+    Step step();
 
     int columnCount() const;
     QString columnName(int i) const;
@@ -102,7 +135,20 @@ public:
     QVariant value(const QString &name) const;
     int columnIndex(const QString &name) const;
 
+    // Typed reads of the current row, 0-based. A read of another type
+    // converts as SQLite converts; Null reads as 0 or an empty text.
+    ValueType columnType(int i) const;
+    bool isNull(int i) const { return columnType(i) == ValueType::Null; }
+    qint64 columnInt64(int i) const;
+    double columnDouble(int i) const;
+    QString columnText(int i) const;
+    // The UTF-8 bytes of a text (or the bytes of a blob), valid until the
+    // next step or reset.
+    std::string_view columnUtf8(int i) const;
+    std::string_view columnBlob(int i) const;
+
 private:
+    void check(int rc);
     Database *db_;
     sqlite3_stmt *stmt_ = nullptr;
     QString sql_;
@@ -127,7 +173,6 @@ public:
     Database &operator=(const Database &) = delete;
 
     QString path() const { return path_; }
-    sqlite3 *handle() const { return db_; }
 
     // Runs one statement; returns the number of rows it changed.
     int exec(const QString &sql, const QVariantList &params = {});
@@ -181,7 +226,17 @@ public:
     [[noreturn]] void fail(int rc, const QString &context = {});
     DbError lastError(int rc) const;
 
+    // For tests only: installs an engine authorizer callback (the callback
+    // of sqlite3_set_authorizer, with its action codes) on this connection,
+    // so that a test can refuse chosen statements, for example the rollback
+    // of a failed save. A reopened connection does not keep it. The program
+    // itself never calls this.
+    using TestAuthorizer = int (*)(void *data, int action, const char *, const char *, const char *, const char *);
+    void setAuthorizerForTest(TestAuthorizer callback, void *data);
+
 private:
+    friend class Statement;
+    sqlite3 *handle() const { return db_; }
     Database(sqlite3 *db, const QString &path, const QString &key);
     static void setup(sqlite3 *db);
     // Closes the connection and opens the same file with the same key again.

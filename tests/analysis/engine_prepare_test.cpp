@@ -41,6 +41,42 @@ TEST(EnginePrepare, RefusesADatabaseWithoutGradeTable)
     EXPECT_FALSE(p.error.isEmpty());
 }
 
+// A grade database another program is writing to: both commands give up
+// after the busy wait, say so, and carry the in-use number for the caller.
+TEST(EnginePrepare, BusyFileIsToldAsInUseByBothCommands)
+{
+    // A short busy wait for the connections opened here; the program's own
+    // wait comes back afterwards.
+    struct ShortBusyWait {
+        ShortBusyWait() { Database::setBusyTimeout(50); }
+        ~ShortBusyWait() { Database::setBusyTimeout(2000); }
+    } shortWait;
+    Fixture fx;
+    auto db = fx.gradeDb("a.mdb", {{"语文"}});
+    Fixture::addStudent(*db, "1", "甲", "1", {QVariant()});
+    const AnalysisOptions options = optionsFor(*db);
+    auto other = Database::open(fx.file("a.mdb"));
+    other->exec("begin immediate");
+    const PrepareResult p = prepareAnalysis(*db);
+    const AnalysisResult r = generateStatistics(*db, options);
+    other->exec("rollback");
+
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.errorNumber, dberr::FileInUse);
+    EXPECT_TRUE(p.error.contains("正被其他程序使用")) << p.error.toStdString();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errorNumber, dberr::FileInUse);
+    EXPECT_TRUE(r.error.contains("正被其他程序使用")) << r.error.toStdString();
+    EXPECT_FALSE(db->tableExists("级名次"));
+    EXPECT_TRUE(db->scalar("select `语文` from xscj")->isNull());  // nothing was written
+    // A refusal of the program's own carries no engine number.
+    db->exec("insert into kcinfo values('语文',100,60,80,30)");
+    const PrepareResult refused = prepareAnalysis(*db);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.errorNumber, 0);
+    EXPECT_TRUE(refused.error.contains("不止一次")) << refused.error.toStdString();
+}
+
 // A generated database: every rank, count and band agrees with a direct
 // count over the stored rows.
 TEST(EngineWholeRun, GeneratedDatabaseAgreesWithDirectCounts)

@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
+#include <string>
+#include <string_view>
+
 using namespace qv;
 
 namespace {
@@ -96,6 +100,53 @@ TEST(Database, HostileNamesAreOnlyNames)
     // A value with quotes is bound, never pasted.
     db->exec("insert into xscj(\"学号\",\"姓名\") values(?,?)", {"2", "O'Brien'); drop table xscj; --"});
     EXPECT_EQ(db->scalar("select count(*) from xscj")->toInt(), 2);
+}
+
+TEST(Database, TypedBindsAndReadsKeepEachValueAndItsType)
+{
+    test::Fixture fx;
+    auto db = Database::create(fx.file("t.mdb"));
+    db->exec("create table t(a, b single, c text(10))");
+    const std::string name = "语文";
+    const std::string_view blob("\0\x01", 2);
+    {
+        Statement ins = db->prepare("insert into t values(?,?,?)");
+        ins.bindInt64(1, 9007199254740993LL).bindDouble(2, 72.5).bindText(3, QStringLiteral("甲"));
+        ins.run();
+        ins.bindDouble(1, std::nan("")).bindNull(2).bindUtf8(3, name);  // NaN is a blank value: Null
+        ins.run();
+        ins.clearBindings();
+        ins.bindBlob(1, blob);
+        ins.run();
+    }
+    Statement q = db->prepare("select a, b, c from t order by rowid");
+    ASSERT_EQ(q.step(), Statement::Step::Row);
+    EXPECT_EQ(q.columnType(0), ValueType::Integer);
+    EXPECT_EQ(q.columnInt64(0), 9007199254740993LL);  // beyond a double's whole digits
+    EXPECT_EQ(q.columnType(1), ValueType::Real);
+    EXPECT_EQ(q.columnDouble(1), 72.5);
+    EXPECT_EQ(q.columnType(2), ValueType::Text);
+    EXPECT_EQ(q.columnText(2), QStringLiteral("甲"));
+    ASSERT_EQ(q.step(), Statement::Step::Row);
+    EXPECT_TRUE(q.isNull(0));
+    EXPECT_TRUE(q.isNull(1));
+    EXPECT_EQ(q.columnUtf8(2), name);
+    ASSERT_EQ(q.step(), Statement::Step::Row);
+    EXPECT_EQ(q.columnType(0), ValueType::Blob);
+    EXPECT_EQ(q.columnBlob(0), blob);
+    EXPECT_TRUE(q.isNull(1));  // cleared bindings are Null
+    EXPECT_TRUE(q.isNull(2));
+    EXPECT_EQ(q.step(), Statement::Step::Done);
+    q.reset();
+    ASSERT_EQ(q.step(), Statement::Step::Row);  // from the first row again
+    EXPECT_EQ(q.columnInt64(0), 9007199254740993LL);
+
+    db->exec("create table u(x not null)");
+    Statement refused = db->prepare("insert into u values(?)");
+    refused.bindNull(1);
+    EXPECT_THROW(refused.step(), DbError);
+    refused.bindInt64(1, 1);
+    EXPECT_EQ(refused.step(), Statement::Step::Done);  // usable again after the failure
 }
 
 TEST(Database, SelectIntoKeepsDeclaredTypesAndRowOrder)
@@ -340,7 +391,7 @@ TEST(Database, ConnectionIsOpenedAgainWhenAFailedSaveCannotBeRolledBack)
     auto other = Database::open(fx.file("a.mdb"));
     auto reading = std::make_unique<Statement>(other->prepare("select * from xscj"));
     ASSERT_TRUE(reading->next());
-    sqlite3_set_authorizer(db->handle(), refuseRollback, nullptr);
+    db->setAuthorizerForTest(refuseRollback, nullptr);
     try {
         Database::Transaction t(*db);
         db->exec("update xscj set `姓名`='丙'");

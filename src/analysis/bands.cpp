@@ -1,0 +1,98 @@
+#include "analysis/bands.h"
+
+#include "state/database.h"
+#include "state/numbers.h"
+#include "state/schema.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace qv::analysis {
+
+BandPlan planBands(Database &db, const QStringList &courses)
+{
+    BandPlan plan;
+    if (!db.tableExists(tbl::fsdinfo)) {
+        plan.tableMissing = true;
+        return plan;
+    }
+    struct Setting {
+        QString number, course;
+        double lo, hi;
+    };
+    std::vector<Setting> settings;
+    {
+        Statement s(db, QStringLiteral("select `区间`,`课程`,`最小 >=`,`最大 <` from fsdinfo order by rowid"));
+        while (s.next()) {
+            Setting st;
+            st.number = fromUtf8(readCell(s, 0).asText());
+            st.course = fromUtf8(readCell(s, 1).asText());
+            st.lo = readScore(s, 2);
+            st.hi = readScore(s, 3);
+            settings.push_back(st);
+        }
+    }
+    QStringList columns = courses;
+    columns << QStringLiteral("总分");
+    std::unordered_map<int, int> rowOfNumber;
+    for (int c = 0; c < columns.size(); ++c) {
+        for (const Setting &st : settings) {
+            if (st.course.trimmed().compare(columns[c], Qt::CaseInsensitive) != 0)
+                continue;
+            const QString label = QStringLiteral("区间“%1”（%2）").arg(st.number, st.course);
+            const double e = val(st.number);
+            if (!isNumeric(st.number) || e != std::floor(e) || e < 0 || e > 30) {
+                plan.skipped << label + QStringLiteral("：区间号不是0～30之间的整数");
+                continue;
+            }
+            if (isBlank(st.lo) || isBlank(st.hi)) {
+                plan.skipped << label + QStringLiteral("：最小值或最大值为空");
+                continue;
+            }
+            Band b;
+            b.column = c;
+            b.number = int(e);
+            b.lo = float(st.lo);
+            b.hi = float(st.hi);
+            auto it = rowOfNumber.find(b.number);
+            if (it == rowOfNumber.end()) {
+                it = rowOfNumber.emplace(b.number, int(plan.rowNames.size())).first;
+                plan.rowNames.push_back(toUtf8(BandRowPrefix + QString::number(b.number)));
+            }
+            b.row = it->second;
+            plan.bands.push_back(b);
+        }
+    }
+    return plan;
+}
+
+std::vector<OutRow> bandRows(const GradeData &g, const std::vector<int> &students, const BandPlan &plan)
+{
+    std::vector<OutRow> out(plan.rowNames.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].name = plan.rowNames[i];
+        out[i].cls = toUtf8(BandRowClass);
+        out[i].v.assign(size_t(g.nScore), Blank);
+    }
+    // Counted row by row in table order (the order does not change a count).
+    std::vector<int> rows = students;
+    std::sort(rows.begin(), rows.end());
+    std::vector<int> count(plan.bands.size(), 0);
+    for (int r : rows) {
+        for (size_t i = 0; i < plan.bands.size(); ++i) {
+            const Band &b = plan.bands[i];
+            const double v = g.sc(r, b.column);
+            if (isBlank(v))
+                continue;
+            const float f = float(v);
+            if (b.lo == b.hi ? f == b.lo : (f >= b.lo && f < b.hi))
+                ++count[i];
+        }
+    }
+    for (size_t i = 0; i < plan.bands.size(); ++i)
+        out[size_t(plan.bands[i].row)].v[size_t(plan.bands[i].column)] = count[i];
+    return out;
+}
+
+}  // namespace qv::analysis
