@@ -122,10 +122,10 @@ std::optional<int> wholeNumber(const Args &a, const QString &name, int fallback,
     return v;
 }
 
-// The exit code for a failure of the database itself.
-int exitCodeOf(const DbError &e)
+// The exit code for a failure of the database itself, by its DbError number.
+int exitCodeOf(int errorNumber)
 {
-    switch (e.number()) {
+    switch (errorNumber) {
     case dberr::FileNotFound:
         return NoFile;
     case dberr::WrongPassword:
@@ -156,7 +156,7 @@ std::unique_ptr<Database> openGradeDb(const QString &path, const QString &passwo
             return nullptr;
         }
     } catch (const DbError &e) {
-        *exitCode = exitCodeOf(e);
+        *exitCode = exitCodeOf(e.number());
         if (e.number() == dberr::WrongPassword)
             err(password.isEmpty()
                     ? QStringLiteral("打不开“%1”：密码不对，或者这不是成绩数据库文件。如果它有密码，请用 --password 给出。")
@@ -248,7 +248,7 @@ int analyze(const QStringList &args)
     const PrepareResult prepared = prepareAnalysis(*db);
     if (!prepared.ok) {
         err(prepared.error);
-        return Failed;
+        return exitCodeOf(prepared.errorNumber);
     }
     const qint64 prepareMs = step.restart();
     options.classPresent = prepared.classPresent;
@@ -256,7 +256,7 @@ int analyze(const QStringList &args)
     const qint64 analyseMs = step.elapsed();
     if (!r.ok) {
         err(r.error);
-        return Failed;
+        return exitCodeOf(r.errorNumber);
     }
     db.reset();
 
@@ -338,7 +338,7 @@ int exportTables(const QStringList &args)
                      tables.join(QStringLiteral("、"))));
     } catch (const DbError &e) {
         err(QStringLiteral("导出没有完成：") + e.description());
-        return exitCodeOf(e);
+        return exitCodeOf(e.number());
     } catch (const ExcelError &e) {
         err(QStringLiteral("导出没有完成：") + e.text());
         return Failed;

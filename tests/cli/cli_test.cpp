@@ -105,6 +105,11 @@ TEST_F(Cli, ClearMessagesForFilesItCannotUse)
     fx.gradeDb("busy.mdb", {{"语文"}}).reset();
     auto holder = Database::open(busy);
     holder->exec("begin exclusive");
+    // Another program writing: the file opens, the analysis meets it busy.
+    const QString writing = fx.file("writing.mdb");
+    fx.gradeDb("writing.mdb", {{"语文"}}).reset();
+    auto writer = Database::open(writing);
+    writer->exec("begin immediate");
     const struct {
         QStringList args;
         int code;
@@ -122,6 +127,7 @@ TEST_F(Cli, ClearMessagesForFilesItCannotUse)
         {{"analyze", secret, "--password", "wrong"}, 3, "密码不对，或者这不是成绩数据库文件"},
         {{"analyze", damaged}, 5, "损坏"},
         {{"analyze", busy}, 6, "成绩数据库文件正被其他程序使用，请关闭其他程序后再试。"},
+        {{"analyze", writing}, 6, "成绩数据库文件正被其他程序使用，请关闭其他程序后再试。"},
         {{"analyze", plain, "--rows", "平均分"}, 1, "平均分"},
         {{"frobnicate"}, 1, "不认识的命令"},
     };
@@ -132,6 +138,7 @@ TEST_F(Cli, ClearMessagesForFilesItCannotUse)
         EXPECT_FALSE(r.err.contains("”有密码")) << r.err.toStdString();  // never claimed
     }
     holder->exec("rollback");
+    writer->exec("rollback");
     const CliRun ok = cli({"analyze", secret, "--password", "geheim"});
     EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
     const CliRun help = cli({"--help"});
