@@ -1,162 +1,35 @@
 #include "output/sheet_reader.h"
 
-#include "state/numbers.h"
+#include "output/sheet_grid.h"
+#include "output/sheet_xls.h"
+#include "output/sheet_zip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <freexl.h>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
 #include <cctype>
 #include <memory>
+#include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace qv {
 
+using sheetread::CellGrid;
+using sheetread::ReadFailure;
+using sheetread::damaged;
+
 namespace {
 
-enum class Kind { Xls, Xlsx, Ods };
+// Files larger than this are not read into memory.
+constexpr qint64 MaxFileSize = 512ll * 1024 * 1024;
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
-
-Kind kindOf(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ExcelError(QStringLiteral("无法打开文件“%1”。").arg(shown(path)));
-    const QByteArray head = f.read(8);
-    if (head.startsWith("\xD0\xCF\x11\xE0"))
-        return Kind::Xls;
-    if (head.startsWith("PK")) {
-        const QString ext = QFileInfo(path).suffix().toLower();
-        return ext == QLatin1String("ods") ? Kind::Ods : Kind::Xlsx;
-    }
-    throw ExcelError(QStringLiteral("文件“%1”不是可以读取的EXCEL文件(*.xls、*.xlsx)或ODS文件。").arg(shown(path)));
-}
-
-// The first row becomes the column names: texts as they are, numbers as
-// their shortest text.
-QStringList namesOf(const QVector<QVariant> &row)
-{
-    QStringList names;
-    for (const QVariant &v : row) {
-        if (v.isNull())
-            names << QString();
-        else if (v.typeId() == QMetaType::Double)
-            names << numberText(v.toDouble());
-        else
-            names << v.toString();
-    }
-    return names;
-}
-
-// Rows read cell by cell; the sheet is cut to its last non-empty row and
-// last non-empty column.
-Sheet finish(const QString &name, QVector<QVector<QVariant>> grid)
-{
-    int width = 0;
-    int height = 0;
-    for (int r = 0; r < grid.size(); ++r)
-        for (int c = 0; c < grid[r].size(); ++c)
-            if (!grid[r][c].isNull()) {
-                width = std::max(width, c + 1);
-                height = r + 1;
-            }
-    grid.resize(height);
-    for (auto &row : grid)
-        row.resize(width);
-    Sheet s;
-    s.name = name;
-    if (!grid.isEmpty()) {
-        s.columns = namesOf(grid.front());
-        grid.removeFirst();
-    }
-    s.rows = std::move(grid);
-    return s;
-}
-
-// ------------------------------------------------------------------ FreeXL
-
-class XlsFile {
-public:
-    explicit XlsFile(const QString &path) : path_(path)
-    {
-        const QByteArray p = QFile::encodeName(path);
-        const int rc = freexl_open(p.constData(), &handle_);
-        if (rc != FREEXL_OK)
-            throw ExcelError(QStringLiteral("无法读取EXCEL文件“%1”（错误%2）。").arg(shown(path)).arg(rc));
-    }
-    ~XlsFile()
-    {
-        if (handle_)
-            freexl_close(handle_);
-    }
-    XlsFile(const XlsFile &) = delete;
-    XlsFile &operator=(const XlsFile &) = delete;
-
-    QStringList names() const
-    {
-        unsigned int count = 0;
-        if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-            throw ExcelError(QStringLiteral("无法读取EXCEL文件“%1”的工作表。").arg(shown(path_)));
-        QStringList out;
-        for (unsigned int i = 0; i < count; ++i) {
-            const char *name = nullptr;
-            if (freexl_get_worksheet_name(handle_, quint16(i), &name) != FREEXL_OK || !name)
-                out << QString();
-            else
-                out << QString::fromUtf8(name);
-        }
-        return out;
-    }
-
-    Sheet read(int index) const
-    {
-        const QStringList all = names();
-        if (index < 0 || index >= all.size())
-            throw ExcelError(QStringLiteral("EXCEL文件“%1”中没有第%2张工作表。").arg(shown(path_)).arg(index + 1));
-        if (freexl_select_active_worksheet(handle_, quint16(index)) != FREEXL_OK)
-            throw ExcelError(QStringLiteral("无法读取EXCEL文件“%1”的工作表。").arg(shown(path_)));
-        unsigned int rows = 0;
-        unsigned short cols = 0;
-        if (freexl_worksheet_dimensions(handle_, &rows, &cols) != FREEXL_OK)
-            throw ExcelError(QStringLiteral("无法读取EXCEL文件“%1”的工作表。").arg(shown(path_)));
-        QVector<QVector<QVariant>> grid(rows, QVector<QVariant>(cols));
-        for (unsigned int r = 0; r < rows; ++r)
-            for (unsigned short c = 0; c < cols; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(handle_, r, c, &v) != FREEXL_OK)
-                    continue;
-                QVariant &cell = grid[int(r)][c];
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                    cell = double(v.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    cell = v.value.double_value;
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    cell = QString::fromUtf8(v.value.text_value);
-                    break;
-                default:
-                    break;
-                }
-            }
-        return finish(all[index], std::move(grid));
-    }
-
-private:
-    QString path_;
-    const void *handle_ = nullptr;
-};
 
 // ------------------------------------------------------------------ orcus
 //
@@ -166,18 +39,24 @@ private:
 
 namespace ss = orcus::spreadsheet;
 
+// The grid of one sheet; the cells of the sheets not asked for are not
+// kept. A failure raised while orcus calls us is kept as well: orcus may wrap
+// what passes through it.
 struct Cells {
-    QVector<QVector<QVariant>> grid;
+    explicit Cells(const QString &name) : grid(name) {}
+    CellGrid grid;
+    bool keep = false;
+    std::optional<ReadFailure> failure;
     void set(ss::row_t row, ss::col_t col, QVariant v)
     {
-        if (row < 0 || col < 0)
+        if (!keep)
             return;
-        if (row >= grid.size())
-            grid.resize(row + 1);
-        auto &r = grid[row];
-        if (col >= r.size())
-            r.resize(col + 1);
-        r[col] = std::move(v);
+        try {
+            grid.set(row, col, std::move(v));
+        } catch (const ReadFailure &f) {
+            failure = f;
+            throw;
+        }
     }
 };
 
@@ -245,13 +124,124 @@ private:
     QVariant result_;
 };
 
+// Orcus reaches for these parts of a document whether or not the factory
+// offers them (an .ods with automatic styles crashes in orcus without a
+// styles part): the program needs none of what they carry, so they take it
+// and drop it.
+class NoStyles : public ss::iface::import_styles {
+public:
+    void set_font_count(size_t) override {}
+    void set_font_bold(bool) override {}
+    void set_font_italic(bool) override {}
+    void set_font_name(std::string_view) override {}
+    void set_font_size(double) override {}
+    void set_font_underline(ss::underline_t) override {}
+    void set_font_underline_width(ss::underline_width_t) override {}
+    void set_font_underline_mode(ss::underline_mode_t) override {}
+    void set_font_underline_type(ss::underline_type_t) override {}
+    void set_font_underline_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_strikethrough_style(ss::strikethrough_style_t) override {}
+    void set_strikethrough_type(ss::strikethrough_type_t) override {}
+    void set_strikethrough_width(ss::strikethrough_width_t) override {}
+    void set_strikethrough_text(ss::strikethrough_text_t) override {}
+    size_t commit_font() override { return fonts_++; }
+    void set_fill_count(size_t) override {}
+    void set_fill_pattern_type(ss::fill_pattern_t) override {}
+    void set_fill_fg_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_fill_bg_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    size_t commit_fill() override { return fills_++; }
+    void set_border_count(size_t) override {}
+    void set_border_style(ss::border_direction_t, ss::border_style_t) override {}
+    void set_border_color(ss::border_direction_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                          ss::color_elem_t) override {}
+    void set_border_width(ss::border_direction_t, double, orcus::length_unit_t) override {}
+    size_t commit_border() override { return borders_++; }
+    void set_cell_hidden(bool) override {}
+    void set_cell_locked(bool) override {}
+    void set_cell_print_content(bool) override {}
+    void set_cell_formula_hidden(bool) override {}
+    size_t commit_cell_protection() override { return protections_++; }
+    void set_number_format_count(size_t) override {}
+    void set_number_format_identifier(size_t) override {}
+    void set_number_format_code(std::string_view) override {}
+    size_t commit_number_format() override { return numberFormats_++; }
+    void set_cell_xf_count(size_t) override {}
+    void set_cell_style_xf_count(size_t) override {}
+    void set_dxf_count(size_t) override {}
+    void set_xf_font(size_t) override {}
+    void set_xf_fill(size_t) override {}
+    void set_xf_border(size_t) override {}
+    void set_xf_protection(size_t) override {}
+    void set_xf_number_format(size_t) override {}
+    void set_xf_style_xf(size_t) override {}
+    void set_xf_apply_alignment(bool) override {}
+    void set_xf_horizontal_alignment(ss::hor_alignment_t) override {}
+    void set_xf_vertical_alignment(ss::ver_alignment_t) override {}
+    size_t commit_cell_xf() override { return cellXfs_++; }
+    size_t commit_cell_style_xf() override { return styleXfs_++; }
+    size_t commit_dxf() override { return dxfs_++; }
+    void set_cell_style_count(size_t) override {}
+    void set_cell_style_name(std::string_view) override {}
+    void set_cell_style_xf(size_t) override {}
+    void set_cell_style_builtin(size_t) override {}
+    void set_cell_style_parent_name(std::string_view) override {}
+    size_t commit_cell_style() override { return cellStyles_++; }
+
+private:
+    size_t fonts_ = 0, fills_ = 0, borders_ = 0, protections_ = 0, numberFormats_ = 0, cellXfs_ = 0, styleXfs_ = 0,
+           dxfs_ = 0, cellStyles_ = 0;
+};
+
+class NoSheetProperties : public ss::iface::import_sheet_properties {
+public:
+    void set_column_width(ss::col_t, double, orcus::length_unit_t) override {}
+    void set_column_hidden(ss::col_t, bool) override {}
+    void set_row_height(ss::row_t, double, orcus::length_unit_t) override {}
+    void set_row_hidden(ss::row_t, bool) override {}
+    void set_merge_cell_range(const ss::range_t &) override {}
+};
+
+class NoNames : public ss::iface::import_named_expression {
+public:
+    void set_base_position(const ss::src_address_t &) override {}
+    void set_named_expression(std::string_view, std::string_view) override {}
+    void set_named_range(std::string_view, std::string_view) override {}
+    void commit() override {}
+};
+
+// The cached results of an array formula, cell by cell.
+class ArrayFormula : public ss::iface::import_array_formula {
+public:
+    explicit ArrayFormula(Cells &cells) : cells_(cells) {}
+    void set_range(const ss::range_t &) override {}
+    void set_formula(ss::formula_grammar_t, std::string_view) override {}
+    void set_result_string(ss::row_t row, ss::col_t col, std::string_view value) override
+    {
+        cells_.set(row, col, fromView(value));
+    }
+    void set_result_value(ss::row_t row, ss::col_t col, double value) override { cells_.set(row, col, value); }
+    void set_result_bool(ss::row_t row, ss::col_t col, bool value) override { cells_.set(row, col, value ? 1.0 : 0.0); }
+    void set_result_empty(ss::row_t, ss::col_t) override {}
+    void commit() override {}
+
+private:
+    Cells &cells_;
+};
+
 class SheetCells : public ss::iface::import_sheet {
 public:
-    SheetCells(QString name, const Strings &strings) : name(std::move(name)), strings_(strings), formula_(cells) {}
+    SheetCells(QString name, const Strings &strings)
+        : name(std::move(name)), cells(this->name), strings_(strings), formula_(cells), arrayFormula_(cells)
+    {
+    }
     QString name;
     Cells cells;
 
     ss::iface::import_formula *get_formula() override { return &formula_; }
+    ss::iface::import_array_formula *get_array_formula() override { return &arrayFormula_; }
+    ss::iface::import_sheet_properties *get_sheet_properties() override { return &properties_; }
+    ss::iface::import_named_expression *get_named_expression() override { return &names_; }
     void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override
     {
         const QString text = fromView(s);
@@ -268,21 +258,19 @@ public:
     void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute,
                        double second) override
     {
-        QString t = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
+        const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+        QString t = QStringLiteral("%1-%2-%3").arg(QString::number(year).rightJustified(4, QLatin1Char('0')), two(month), two(day));
         if (hour || minute || second > 0)
-            t += QStringLiteral(" %1:%2:%3")
-                     .arg(hour, 2, 10, QLatin1Char('0'))
-                     .arg(minute, 2, 10, QLatin1Char('0'))
-                     .arg(int(second), 2, 10, QLatin1Char('0'));
+            t += QStringLiteral(" %1:%2:%3").arg(two(hour), two(minute), two(int(second)));
         cells.set(row, col, t);
     }
     void set_format(ss::row_t, ss::col_t, size_t) override {}
     void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
     void fill_down_cells(ss::row_t row, ss::col_t col, ss::row_t size) override
     {
-        QVariant v;
-        if (row < cells.grid.size() && col < cells.grid[row].size())
-            v = cells.grid[row][col];
+        if (!cells.keep)
+            return;
+        const QVariant v = cells.grid.at(row, col);
         for (ss::row_t r = 1; r <= size; ++r)
             cells.set(row + r, col, v);
     }
@@ -291,6 +279,9 @@ public:
 private:
     const Strings &strings_;
     Formula formula_;
+    ArrayFormula arrayFormula_;
+    NoSheetProperties properties_;
+    NoNames names_;
 };
 
 // Cell addresses in the A1 style ("B7", "$B$7", "Sheet!B7"), as the xlsx
@@ -337,6 +328,9 @@ public:
 
 class Factory : public ss::iface::import_factory {
 public:
+    // The sheet whose cells are kept: by position, or else by name.
+    int wantedIndex = -1;
+    QString wantedName;
     std::vector<std::unique_ptr<SheetCells>> sheets;
 
     ss::iface::import_reference_resolver *get_reference_resolver(ss::formula_ref_context_t) override
@@ -344,12 +338,17 @@ public:
         return &resolver_;
     }
     ss::iface::import_shared_strings *get_shared_strings() override { return &strings_; }
+    ss::iface::import_styles *get_styles() override { return &styles_; }
+    ss::iface::import_named_expression *get_named_expression() override { return &names_; }
     ss::iface::import_sheet *append_sheet(ss::sheet_t index, std::string_view name) override
     {
         if (index != ss::sheet_t(sheets.size()))
             return nullptr;
         sheets.push_back(std::make_unique<SheetCells>(fromView(name), strings_));
-        return sheets.back().get();
+        SheetCells &s = *sheets.back();
+        s.cells.keep = int(index) == wantedIndex || (!wantedName.isNull() && s.name == wantedName && !kept_);
+        kept_ = kept_ || s.cells.keep;
+        return &s;
     }
     ss::iface::import_sheet *get_sheet(std::string_view name) override
     {
@@ -368,80 +367,213 @@ public:
 private:
     Strings strings_;
     A1Resolver resolver_;
+    NoStyles styles_;
+    NoNames names_;
+    bool kept_ = false;
 };
 
-class OrcusFile {
-public:
-    OrcusFile(const QString &path, Kind kind) : path_(path)
-    {
-        try {
-            const std::string p = QFile::encodeName(path).toStdString();
-            if (kind == Kind::Ods) {
-                orcus::orcus_ods app(&factory_);
-                app.read_file(p);
-            } else {
-                orcus::orcus_xlsx app(&factory_);
-                app.read_file(p);
-            }
-        } catch (const std::exception &e) {
-            throw ExcelError(QStringLiteral("无法读取文件“%1”：%2").arg(shown(path), QString::fromUtf8(e.what())));
+// The cells orcus would walk for repeated columns of an .ods sheet: it steps
+// through every repeated empty cell, so a few bytes asking for two billion
+// of them would keep it busy for minutes. A count beyond the widest sheet
+// cannot come from a real program.
+void checkOdsRepeats(QByteArrayView content)
+{
+    static const QByteArray attribute("number-columns-repeated=");
+    constexpr qint64 Budget = qint64(1) << 28;
+    qint64 total = 0;
+    for (qsizetype at = content.indexOf(attribute); at >= 0; at = content.indexOf(attribute, at + 1)) {
+        qsizetype i = at + attribute.size() + 1;  // past the quote
+        qint64 n = 0;
+        for (int digits = 0; i < content.size() && content[i] >= '0' && content[i] <= '9'; ++i, ++digits) {
+            if (digits > 12)
+                damaged();
+            n = n * 10 + (content[i] - '0');
         }
+        if (n > XlsxMaxColumns)
+            damaged();
+        total += n;
+        if (total > Budget)
+            throw ReadFailure(ReadFailure::TooBig);
+    }
+}
+
+enum class Kind { Xls, Xlsx, Ods };
+
+// A file read and checked, ready for its reader. Of a workbook orcus reads,
+// only the cells of the sheet asked for (by position, or else by name) are
+// kept; none when no sheet is asked for.
+class Book {
+public:
+    explicit Book(const QString &path, int wantedIndex = -1, const QString &wantedName = {})
+    {
+        factory_.wantedIndex = wantedIndex;
+        factory_.wantedName = wantedName;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (!QFileInfo::exists(path))
+                throw ExcelError(QStringLiteral("找不到文件“%1”。请确认文件的位置和名称。").arg(shown(path)));
+            throw ExcelError(QStringLiteral("无法打开文件“%1”：它可能正被其他程序使用，或者没有读取它的权限。"
+                                            "请关闭使用它的程序后再试。")
+                                 .arg(shown(path)));
+        }
+        if (f.size() > MaxFileSize)
+            throw ReadFailure(ReadFailure::TooBig);
+        bytes_ = f.readAll();
+        if (bytes_.size() != f.size())
+            damaged();
+        if (bytes_.startsWith("\xD0\xCF\x11\xE0")) {
+            kind_ = Kind::Xls;
+            xls_ = std::make_unique<sheetread::XlsBook>(bytes_);
+            return;
+        }
+        if (bytes_.startsWith("PK")) {
+            open();
+            return;
+        }
+        // Excel 2.1 to 4.0 wrote their records without a compound file.
+        if (bytes_.size() >= 4 && bytes_[0] == 0x09 && (bytes_[1] == 0x00 || bytes_[1] == 0x02 || bytes_[1] == 0x04))
+            throw ReadFailure(ReadFailure::OldFormat);
+        throw ReadFailure(ReadFailure::NotSpreadsheet);
     }
 
     QStringList names() const
     {
+        if (xls_)
+            return xls_->sheetNames();
         QStringList out;
         for (const auto &s : factory_.sheets)
             out << s->name;
         return out;
     }
 
+    // index: a valid position.
     Sheet read(int index)
     {
-        if (index < 0 || size_t(index) >= factory_.sheets.size())
-            throw ExcelError(QStringLiteral("文件“%1”中没有第%2张工作表。").arg(shown(path_)).arg(index + 1));
-        SheetCells &s = *factory_.sheets[size_t(index)];
-        return finish(s.name, std::move(s.cells.grid));
+        if (xls_)
+            return xls_->read(index);
+        return std::move(factory_.sheets[size_t(index)]->cells.grid).finish();
     }
 
 private:
-    QString path_;
+    void open()
+    {
+        const sheetread::ZipFile zip(bytes_);
+        // The kind goes by the parts, not the file's extension: an Excel
+        // workbook keeps its parts under xl/ (a Word document under word/).
+        bool excelParts = false;
+        for (const auto &e : zip.entries())
+            excelParts = excelParts || e.name.startsWith(QLatin1String("xl/"));
+        if (zip.contains(QStringLiteral("content.xml")) && !excelParts)
+            kind_ = Kind::Ods;
+        else if (zip.contains(QStringLiteral("[Content_Types].xml")) && excelParts)
+            kind_ = Kind::Xlsx;
+        else
+            throw ReadFailure(ReadFailure::NotSpreadsheet);
+        zip.checkParts([this](const sheetread::ZipFile::Entry &e, QByteArrayView data) {
+            if (kind_ == Kind::Ods && e.name == QLatin1String("content.xml"))
+                checkOdsRepeats(data);
+        });
+
+        const std::string_view stream(bytes_.constData(), size_t(bytes_.size()));
+        try {
+            if (kind_ == Kind::Ods) {
+                orcus::orcus_ods app(&factory_);
+                app.read_stream(stream);
+            } else {
+                orcus::orcus_xlsx app(&factory_);
+                app.read_stream(stream);
+            }
+        } catch (const std::bad_alloc &) {
+            throw;
+        } catch (...) {
+            for (const auto &s : factory_.sheets)
+                if (s->cells.failure)
+                    throw *s->cells.failure;
+            damaged();
+        }
+        for (const auto &s : factory_.sheets)
+            if (s->cells.failure)
+                throw *s->cells.failure;
+        // A workbook has at least one sheet; none means orcus passed over a
+        // part it could not find.
+        if (factory_.sheets.empty())
+            damaged();
+    }
+
+    QByteArray bytes_;
+    Kind kind_ = Kind::Xls;
+    std::unique_ptr<sheetread::XlsBook> xls_;
     Factory factory_;
 };
+
+ExcelError failureText(const QString &path, const ReadFailure &f)
+{
+    const QString p = shown(path);
+    switch (f.kind) {
+    case ReadFailure::Damaged:
+        break;
+    case ReadFailure::TooBig:
+        if (f.rows > 0)
+            return ExcelError(QStringLiteral("文件“%1”中的工作表“%2”数据区域太大（%3行、%4列），无法读取。"
+                                             "请在EXCEL中删除不用的行和列，或者只把要用的数据复制到一个新文件中，保存后再试。")
+                                  .arg(p, f.sheet, QString::number(f.rows), QString::number(f.columns)));
+        return ExcelError(QStringLiteral("文件“%1”太大，无法读取。请只把要用的数据复制到一个新的EXCEL文件中，保存后再试。").arg(p));
+    case ReadFailure::Encrypted:
+        return ExcelError(QStringLiteral("文件“%1”设有打开密码，无法读取。请在EXCEL中取消它的密码，保存后再试。").arg(p));
+    case ReadFailure::NotSpreadsheet:
+        return ExcelError(QStringLiteral("文件“%1”不是EXCEL文件(*.xls、*.xlsx)或ODS文件，无法读取。").arg(p));
+    case ReadFailure::OldFormat:
+        return ExcelError(QStringLiteral("文件“%1”是EXCEL 4.0或更早的格式，无法读取。请用EXCEL把它另存为"
+                                         "“Excel 97-2003 工作簿(*.xls)”或“Excel 工作簿(*.xlsx)”后再试。")
+                              .arg(p));
+    }
+    return ExcelError(QStringLiteral("文件已损坏，无法读取：“%1”。如果EXCEL还能打开它，请用EXCEL另存为一个新文件后再试。").arg(p));
+}
+
+// Runs a read; every way it can fail becomes an ExcelError.
+template <typename F>
+auto guarded(const QString &path, F &&work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const ExcelError &) {
+        throw;
+    } catch (const ReadFailure &f) {
+        throw failureText(path, f);
+    } catch (const std::bad_alloc &) {
+        throw ExcelError(QStringLiteral("内存不足，无法读取文件“%1”。请关闭其他程序，或者只把要用的数据复制到一个新文件中后再试。")
+                             .arg(shown(path)));
+    } catch (...) {
+        throw failureText(path, ReadFailure(ReadFailure::Damaged));
+    }
+}
 
 }  // namespace
 
 QStringList SheetReader::sheetNames(const QString &path)
 {
-    const Kind kind = kindOf(path);
-    if (kind == Kind::Xls)
-        return XlsFile(path).names();
-    return OrcusFile(path, kind).names();
+    return guarded(path, [&] { return Book(path).names(); });
 }
 
 Sheet SheetReader::read(const QString &path, int index)
 {
-    const Kind kind = kindOf(path);
-    if (kind == Kind::Xls)
-        return XlsFile(path).read(index);
-    return OrcusFile(path, kind).read(index);
+    return guarded(path, [&] {
+        Book book(path, index);
+        if (index < 0 || index >= book.names().size())
+            throw ExcelError(QStringLiteral("文件“%1”中没有第%2张工作表。").arg(shown(path), QString::number(index + 1)));
+        return book.read(index);
+    });
 }
 
 Sheet SheetReader::read(const QString &path, const QString &sheetName)
 {
-    const Kind kind = kindOf(path);
-    if (kind == Kind::Xls) {
-        XlsFile f(path);
-        const int i = int(f.names().indexOf(sheetName));
+    return guarded(path, [&] {
+        Book book(path, -1, sheetName.isNull() ? QString(QLatin1String("")) : sheetName);
+        const int i = int(book.names().indexOf(sheetName));
         if (i < 0)
-            throw ExcelError(QStringLiteral("EXCEL文件“%1”中没有名为“%2”的工作表。").arg(shown(path), sheetName));
-        return f.read(i);
-    }
-    OrcusFile f(path, kind);
-    const int i = int(f.names().indexOf(sheetName));
-    if (i < 0)
-        throw ExcelError(QStringLiteral("文件“%1”中没有名为“%2”的工作表。").arg(shown(path), sheetName));
-    return f.read(i);
+            throw ExcelError(QStringLiteral("文件“%1”中没有名为“%2”的工作表。").arg(shown(path), sheetName));
+        return book.read(i);
+    });
 }
 
 }  // namespace qv

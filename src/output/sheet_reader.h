@@ -1,6 +1,14 @@
-// Reads one sheet of a spreadsheet file: .xls through FreeXL, .xlsx and .ods
-// through orcus. The first row gives the column names, the rows below it the
-// data: numbers as doubles, texts as QString, empty cells as null values.
+// Reads one sheet of a spreadsheet file: .xls (Excel 97-2003 and Excel
+// 5.0/95) through our own reader, .xlsx and .ods through orcus. The first row
+// gives the column names, the rows below it the data: numbers as doubles,
+// texts as QString, empty cells as null values; an .xls number shown as a
+// date or time reads as its text ("2024-09-01", "08:30:00").
+//
+// The files come from users, so nothing in them is trusted: every offset,
+// length and chain of an .xls file is checked, a zip's directory and every
+// part's checksum are checked before orcus parses it, and a sheet may not
+// need more than MaxSheetCells cells. A file that fails a check is refused
+// with "文件已损坏，无法读取" in the message; it is never read in part.
 #pragma once
 
 #include "output/excel_workbook.h"
@@ -9,6 +17,11 @@
 #include <QStringList>
 
 namespace qv {
+
+// The largest used area (rows × columns, from A1 to the last row and column
+// with a value) a sheet may have; a bigger one is refused with a message
+// that says how to make it smaller.
+constexpr qint64 MaxSheetCells = 8'000'000;
 
 class SheetReader {
 public:

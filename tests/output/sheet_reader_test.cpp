@@ -1,0 +1,594 @@
+// The spreadsheet reader on files the program did not write: BIFF records our
+// writer never uses (RK, MULRK, BOOLERR, FORMULA with its STRING, LABEL,
+// dates, phonetic and rich texts, texts going on in CONTINUE records), an
+// Excel 5.0 workbook with texts in a code page, a small workbook in the
+// compound file's mini stream, files with passwords or of other kinds, every
+// cut of our own exports, and the corpus of damaged files in damaged/.
+#include "output/excel_workbook.h"
+#include "output/excel_xls.h"
+#include "output/sheet_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+using namespace qv;
+
+namespace {
+
+const QString Damaged = QStringLiteral("文件已损坏，无法读取");
+const QString TooBig = QStringLiteral("数据区域太大");
+
+// The book sound.xls and sound.xlsx of damaged/ were written from.
+Workbook soundBook()
+{
+    Workbook book;
+    Sheet &a = book.addSheet(QStringLiteral("成绩表"), {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("班级"),
+                                                       QStringLiteral("语文"), QStringLiteral("数学")});
+    for (int i = 0; i < 40; ++i)
+        a.rows.push_back({QString::number(1001 + i), QStringLiteral("学生%1").arg(i), QStringLiteral("%1班").arg(1 + i % 3),
+                          60.5 + i, i % 7 == 3 ? QVariant() : QVariant(double(90 - i))});
+    Sheet &b = book.addSheet(QStringLiteral("sheet1"), {QStringLiteral("课程"), QStringLiteral("满分")});
+    b.rows = {{QStringLiteral("语文"), 150.0}, {QStringLiteral("数学"), 150.0}};
+    return book;
+}
+
+// A sheet as lines of text: numbers as "n:<value>", empty cells as "-".
+QStringList lines(const Sheet &s)
+{
+    QStringList out{s.name + QLatin1Char('|') + s.columns.join(QLatin1Char(','))};
+    for (const auto &row : s.rows) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << (v.isNull() ? QStringLiteral("-")
+                      : v.typeId() == QMetaType::Double ? QStringLiteral("n:") + QString::number(v.toDouble(), 'g', 15)
+                                                         : v.toString());
+        out << cells.join(QLatin1Char(','));
+    }
+    return out;
+}
+
+// Reads every sheet; the error text when it cannot.
+QString readAll(const QString &path, QVector<Sheet> *sheets = nullptr)
+{
+    try {
+        const QStringList names = SheetReader::sheetNames(path);
+        for (int i = 0; i < names.size(); ++i) {
+            const Sheet s = SheetReader::read(path, i);
+            for (const auto &row : s.rows)
+                EXPECT_LE(row.size(), s.columns.size());
+            if (sheets)
+                sheets->push_back(s);
+        }
+        return {};
+    } catch (const ExcelError &e) {
+        return e.text();
+    }
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// ------------------------------------------------------------ BIFF by hand
+
+void put8(QByteArray &b, quint8 v) { b.append(char(v)); }
+void put16(QByteArray &b, quint16 v)
+{
+    put8(b, quint8(v));
+    put8(b, quint8(v >> 8));
+}
+void put32(QByteArray &b, quint32 v)
+{
+    put16(b, quint16(v));
+    put16(b, quint16(v >> 16));
+}
+void putDouble(QByteArray &b, double d)
+{
+    quint64 bits;
+    std::memcpy(&bits, &d, 8);
+    put32(b, quint32(bits));
+    put32(b, quint32(bits >> 32));
+}
+QByteArray rec(quint16 type, const QByteArray &body)
+{
+    QByteArray r;
+    put16(r, type);
+    put16(r, quint16(body.size()));
+    return r + body;
+}
+QByteArray bof(bool biff8, quint16 kind)
+{
+    QByteArray b;
+    put16(b, biff8 ? 0x0600 : 0x0500);
+    put16(b, kind);
+    put16(b, 0x0DBB);
+    put16(b, 0x07CC);
+    if (biff8) {
+        put32(b, 0);
+        put32(b, 6);
+    }
+    return rec(0x0809, b);
+}
+// A BIFF8 text with a 16-bit count in UTF-16.
+QByteArray text16(const QString &s)
+{
+    QByteArray b;
+    put16(b, quint16(s.size()));
+    put8(b, 1);
+    for (QChar c : s)
+        put16(b, c.unicode());
+    return b;
+}
+QByteArray cellHead(quint16 row, quint16 col, quint16 xf)
+{
+    QByteArray b;
+    put16(b, row);
+    put16(b, col);
+    put16(b, xf);
+    return b;
+}
+QByteArray xfRecord(quint16 format)
+{
+    QByteArray b;
+    put16(b, 0);
+    put16(b, format);
+    b.append(QByteArray(16, '\0'));
+    return rec(0x00E0, b);
+}
+
+// Globals (the given records, one BOUNDSHEET, EOF) and one worksheet.
+QByteArray workbookStream(bool biff8, const QByteArray &globals, const QByteArray &sheetName, const QByteArray &cells)
+{
+    QByteArray g = bof(biff8, 0x0005) + globals;
+    const qsizetype at = g.size() + 4;
+    QByteArray bs;
+    put32(bs, 0);
+    put16(bs, 0);
+    g += rec(0x0085, bs + sheetName) + rec(0x000A, {});
+    const quint32 offset = quint32(g.size());
+    for (int i = 0; i < 4; ++i)
+        g[at + i] = char(offset >> (8 * i));
+    return g + bof(biff8, 0x0010) + cells + rec(0x000A, {});
+}
+
+QByteArray dimensions(bool biff8, quint32 rows, quint16 cols)
+{
+    QByteArray d;
+    if (biff8) {
+        put32(d, 0);
+        put32(d, rows);
+    } else {
+        put16(d, 0);
+        put16(d, quint16(rows));
+    }
+    put16(d, 0);
+    put16(d, cols);
+    put16(d, 0);
+    return rec(0x0200, d);
+}
+
+// A compound file of 512-byte sectors whose "Workbook" stream, shorter than
+// 4,096 bytes, lives in the mini stream: sector 0 the FAT, 1 the directory,
+// 2 the mini FAT, then the mini stream's sectors.
+QByteArray miniCompoundFile(const QByteArray &stream)
+{
+    constexpr quint32 End = 0xFFFFFFFE, Free = 0xFFFFFFFF;
+    const quint32 minis = quint32((stream.size() + 63) / 64);
+    const quint32 sectors = (minis * 64 + 511) / 512;
+    QByteArray h("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    h.append(QByteArray(16, '\0'));
+    put16(h, 0x3E);
+    put16(h, 3);
+    put16(h, 0xFFFE);
+    put16(h, 9);
+    put16(h, 6);
+    h.append(QByteArray(6, '\0'));
+    put32(h, 0);
+    put32(h, 1);     // FAT sectors
+    put32(h, 1);     // directory
+    put32(h, 0);
+    put32(h, 4096);  // mini stream cutoff
+    put32(h, 2);     // mini FAT
+    put32(h, 1);
+    put32(h, End);   // no DIFAT sectors
+    put32(h, 0);
+    put32(h, 0);
+    for (int i = 1; i < 109; ++i)
+        put32(h, Free);
+    QByteArray fat;
+    put32(fat, 0xFFFFFFFD);
+    put32(fat, End);
+    put32(fat, End);
+    for (quint32 i = 0; i < sectors; ++i)
+        put32(fat, i + 1 < sectors ? 4 + i : End);
+    while (fat.size() < 512)
+        put32(fat, Free);
+    auto entry = [](const QString &name, quint8 type, quint32 child, quint32 start, quint32 size) {
+        QByteArray e(128, '\0');
+        for (int i = 0; i < name.size(); ++i) {
+            e[2 * i] = char(name[i].unicode());
+            e[2 * i + 1] = char(name[i].unicode() >> 8);
+        }
+        const quint16 len = name.isEmpty() ? 0 : quint16((name.size() + 1) * 2);
+        e[64] = char(len);
+        e[66] = char(type);
+        for (int at : {68, 72, 76})
+            for (int i = 0; i < 4; ++i)
+                e[at + i] = char(0xFF);
+        for (int i = 0; i < 4; ++i) {
+            if (child != Free)
+                e[76 + i] = char(child >> (8 * i));
+            e[116 + i] = char(start >> (8 * i));
+            e[120 + i] = char(size >> (8 * i));
+        }
+        return e;
+    };
+    QByteArray dir = entry(QStringLiteral("Root Entry"), 5, 1, 3, minis * 64)
+                     + entry(QStringLiteral("Workbook"), 2, Free, 0, quint32(stream.size())) + entry({}, 0, Free, 0, 0)
+                     + entry({}, 0, Free, 0, 0);
+    QByteArray miniFat;
+    for (quint32 i = 0; i < minis; ++i)
+        put32(miniFat, i + 1 < minis ? i + 1 : End);
+    while (miniFat.size() < 512)
+        put32(miniFat, Free);
+    QByteArray data = stream;
+    data.append(QByteArray(qsizetype(sectors) * 512 - data.size(), '\0'));
+    return h + fat + dir + miniFat + data;
+}
+
+// Gives the compound file's stream (directory entry 1) another name.
+QByteArray renameStream(QByteArray file, const QString &name)
+{
+    const quint32 dirSector = quint8(file[48]) | quint8(file[49]) << 8;
+    const qsizetype at = 512 * (qsizetype(dirSector) + 1) + 128;
+    for (int i = 0; i < 32; ++i)
+        file[at + 2 * i] = file[at + 2 * i + 1] = 0;
+    for (int i = 0; i < name.size(); ++i)
+        file[at + 2 * i] = char(name[i].unicode());
+    file[at + 64] = char((name.size() + 1) * 2);
+    return file;
+}
+
+TEST(SheetReader, ReadsTheRecordsOtherProgramsWrite)
+{
+    // Shared strings: a plain one, a rich one (formatting runs), one with
+    // phonetic data, and a long one that goes on in a CONTINUE record.
+    const QString longText = QStringLiteral("长").repeated(5000);
+    QByteArray sst;
+    put32(sst, 5);
+    put32(sst, 4);
+    sst += text16(QStringLiteral("学号"));
+    put16(sst, 2);
+    put8(sst, 0x09);
+    put16(sst, 1);
+    for (QChar c : QStringLiteral("姓名"))
+        put16(sst, c.unicode());
+    put32(sst, 0x00010000);  // one run
+    put16(sst, 2);
+    put8(sst, 0x05);
+    put32(sst, 6);
+    for (QChar c : QStringLiteral("拼音"))
+        put16(sst, c.unicode());
+    sst.append(QByteArray(6, 'p'));
+    put16(sst, quint16(longText.size()));
+    put8(sst, 1);
+    const int first = (8224 - int(sst.size())) / 2;
+    for (int i = 0; i < first; ++i)
+        put16(sst, longText[i].unicode());
+    QByteArray more;
+    put8(more, 1);
+    for (int i = first; i < longText.size(); ++i)
+        put16(more, longText[i].unicode());
+
+    QByteArray globals;
+    QByteArray cp;
+    put16(cp, 1200);
+    globals += rec(0x0042, cp);
+    QByteArray fmt;
+    put16(fmt, 164);
+    fmt += text16(QStringLiteral("yyyy\"年\"m\"月\"d\"日\""));
+    globals += rec(0x041E, fmt);
+    for (int i = 0; i < 16; ++i)
+        globals += xfRecord(0);
+    globals += xfRecord(14) + xfRecord(164) + xfRecord(20) + xfRecord(4);  // XF 16-19
+    globals += rec(0x00FC, sst) + rec(0x003C, more);
+
+    QByteArray cells = dimensions(true, 4, 6);
+    auto labelSst = [](quint16 row, quint16 col, quint32 i) {
+        QByteArray b = cellHead(row, col, 15);
+        put32(b, i);
+        return rec(0x00FD, b);
+    };
+    auto number = [](quint16 row, quint16 col, quint16 xf, double v) {
+        QByteArray b = cellHead(row, col, xf);
+        putDouble(b, v);
+        return rec(0x0203, b);
+    };
+    auto formula = [](quint16 row, quint16 col, const QByteArray &result) {
+        QByteArray b = cellHead(row, col, 15) + result;
+        put16(b, 0);
+        put32(b, 0);
+        put16(b, 0);
+        return rec(0x0006, b);
+    };
+    auto special = [](quint8 kind, quint8 value) {
+        QByteArray r;
+        put8(r, kind);
+        put8(r, 0);
+        put8(r, value);
+        r.append(QByteArray(3, '\0'));
+        put16(r, 0xFFFF);
+        return r;
+    };
+    cells += labelSst(0, 0, 0) + labelSst(0, 1, 1) + rec(0x0204, cellHead(0, 2, 15) + text16(QStringLiteral("数")))
+             + labelSst(0, 3, 2);
+    QByteArray rk = cellHead(1, 0, 15);
+    put32(rk, (1001u << 2) | 2);
+    cells += rec(0x027E, rk);
+    QByteArray mulrk;
+    put16(mulrk, 1);
+    put16(mulrk, 1);
+    for (quint32 v : {quint32(-7 * 4) | 2u, (250u << 2) | 3u, 0x3FE00000u}) {
+        put16(mulrk, 15);
+        put32(mulrk, v);
+    }
+    put16(mulrk, 3);
+    cells += rec(0x00BD, mulrk);
+    cells += number(2, 0, 16, 45000) + number(2, 1, 17, 45000.75) + number(2, 2, 18, 0.5) + number(2, 3, 19, 3.25);
+    QByteArray boolTrue = cellHead(3, 0, 15), error = cellHead(3, 1, 15);
+    put8(boolTrue, 1);
+    put8(boolTrue, 0);
+    put8(error, 0x07);
+    put8(error, 1);
+    cells += rec(0x0205, boolTrue) + rec(0x0205, error);
+    QByteArray cached;
+    putDouble(cached, 42);
+    cells += formula(3, 2, cached);
+    // A text result: its STRING record goes on in a CONTINUE record.
+    cells += formula(3, 3, special(0, 0));
+    QByteArray str;
+    put16(str, quint16(longText.size()));
+    put8(str, 1);
+    const int inString = (8224 - 3) / 2;
+    for (int i = 0; i < inString; ++i)
+        put16(str, longText[i].unicode());
+    QByteArray strMore;
+    put8(strMore, 1);
+    for (int i = inString; i < longText.size(); ++i)
+        put16(strMore, longText[i].unicode());
+    cells += rec(0x0207, str) + rec(0x003C, strMore);
+    cells += formula(3, 4, special(1, 1)) + formula(3, 5, special(3, 0));
+
+    QByteArray name;
+    put8(name, 2);
+    put8(name, 1);
+    for (QChar c : QStringLiteral("数据"))
+        put16(name, c.unicode());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("别处.xls"));
+    writeFile(path, xls::compoundFile(workbookStream(true, globals, name, cells)));
+    QVector<Sheet> sheets;
+    ASSERT_EQ(readAll(path, &sheets), QString());
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(lines(sheets[0]), (QStringList{
+                                    QStringLiteral("数据|学号,姓名,数,拼音,"),
+                                    QStringLiteral("n:1001,n:-7,n:2.5,n:0.5,-"),
+                                    QStringLiteral("2023-03-15,2023-03-15,12:00:00,n:3.25,-"),
+                                    QStringLiteral("n:1,-,n:42,") + longText + QStringLiteral(",n:1"),
+                                }));
+}
+
+TEST(SheetReader, ReadsExcel5TextsInTheirCodePage)
+{
+    QStringEncoder gbk("GBK");
+    ASSERT_TRUE(gbk.isValid());
+    auto label = [&](quint16 row, quint16 col, const QString &text) {
+        const QByteArray bytes = gbk(text);
+        QByteArray b = cellHead(row, col, 15);
+        put16(b, quint16(bytes.size()));
+        return rec(0x0204, b + bytes);
+    };
+    QByteArray globals;
+    QByteArray cp;
+    put16(cp, 936);
+    globals += rec(0x0042, cp);
+    for (int i = 0; i < 16; ++i)
+        globals += xfRecord(0);
+    const QByteArray nameBytes = gbk(QStringLiteral("成绩表"));
+    QByteArray name;
+    put8(name, quint8(nameBytes.size()));
+    name += nameBytes;
+    QByteArray cells = dimensions(false, 2, 2) + label(0, 0, QStringLiteral("姓名")) + label(0, 1, QStringLiteral("分数"))
+                       + label(1, 0, QStringLiteral("张三"));
+    QByteArray value = cellHead(1, 1, 15);
+    putDouble(value, 98.5);
+    cells += rec(0x0203, value);
+    const QByteArray stream = workbookStream(false, globals, name, cells);
+
+    QTemporaryDir dir;
+    // Excel 5.0 names its stream "Book"; a small workbook may sit in the mini stream.
+    const struct {
+        const char *file;
+        QByteArray bytes;
+    } files[] = {
+        {"book.xls", renameStream(xls::compoundFile(stream), QStringLiteral("Book"))},
+        {"mini.xls", miniCompoundFile(stream)},
+    };
+    for (const auto &f : files) {
+        const QString path = dir.filePath(QLatin1String(f.file));
+        writeFile(path, f.bytes);
+        QVector<Sheet> sheets;
+        ASSERT_EQ(readAll(path, &sheets), QString()) << f.file;
+        ASSERT_EQ(sheets.size(), 1);
+        EXPECT_EQ(lines(sheets[0]), (QStringList{QStringLiteral("成绩表|姓名,分数"), QStringLiteral("张三,n:98.5")})) << f.file;
+    }
+}
+
+TEST(SheetReader, SaysWhatKindOfFileItCannotRead)
+{
+    QByteArray filepass;
+    put16(filepass, 1);
+    const QByteArray encrypted = xls::compoundFile(workbookStream(true, rec(0x002F, filepass), QByteArray("\x01\x00s", 3), {}));
+    QByteArray excel4;
+    put16(excel4, 0x0409);
+    put16(excel4, 6);
+    excel4 += QByteArray(300, '\0');
+    const QByteArray word = renameStream(xls::compoundFile(QByteArray(5000, 'w')), QStringLiteral("WordDocument"));
+    const QByteArray protectedXlsx = renameStream(xls::compoundFile(QByteArray(5000, 'e')), QStringLiteral("EncryptedPackage"));
+    const struct {
+        const char *file;
+        QByteArray bytes;
+        QString says;
+    } cases[] = {
+        {"password.xls", encrypted, QStringLiteral("设有打开密码")},
+        {"password.xlsx", protectedXlsx, QStringLiteral("设有打开密码")},
+        {"old.xls", excel4, QStringLiteral("EXCEL 4.0或更早的格式")},
+        {"letter.xls", word, QStringLiteral("不是EXCEL文件")},
+        {"empty.xlsx", QByteArray(), QStringLiteral("不是EXCEL文件")},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.file));
+        writeFile(path, c.bytes);
+        const QString text = readAll(path);
+        EXPECT_TRUE(text.contains(c.says)) << c.file << ": " << text.toStdString();
+    }
+}
+
+TEST(SheetReader, OwnExportsCutShortAreNeverReadInPart)
+{
+    QTemporaryDir dir;
+    int refused = 0;
+    for (const char *ext : {".xls", ".xlsx"}) {
+        const QString whole = dir.filePath(QStringLiteral("whole") + QLatin1String(ext));
+        soundBook().save(whole);
+        QVector<Sheet> full;
+        ASSERT_EQ(readAll(whole, &full), QString());
+        QFile f(whole);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        for (qsizetype at = 8; at < bytes.size(); at += 61) {
+            const QString path = dir.filePath(QStringLiteral("cut%1%2").arg(QString::number(at), QLatin1String(ext)));
+            writeFile(path, bytes.left(at));
+            QVector<Sheet> got;
+            const QString text = readAll(path, &got);
+            if (text.isEmpty()) {
+                // Only the zeros that pad an .xls stream may be missing.
+                ASSERT_EQ(got.size(), full.size()) << ext << " cut at " << at;
+                for (int i = 0; i < got.size(); ++i)
+                    EXPECT_EQ(lines(got[i]), lines(full[i])) << ext << " cut at " << at;
+            } else {
+                EXPECT_TRUE(text.contains(Damaged)) << ext << " cut at " << at << ": " << text.toStdString();
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(refused, 200);
+}
+
+// ------------------------------------------------------------ the corpus
+
+QString corpusDir() { return QStringLiteral(QV_OUTPUT_TEST_DIR "/damaged"); }
+
+TEST(SheetReader, SoundFilesOfTheCorpusReadAsWritten)
+{
+    // sound.ods is written as LibreOffice writes: automatic styles, styled
+    // columns, the empty rest of the sheet as repeated rows.
+    const Workbook book = soundBook();
+    for (const char *name : {"sound.xls", "sound.xlsx", "sound.ods"}) {
+        QVector<Sheet> sheets;
+        ASSERT_EQ(readAll(corpusDir() + QLatin1Char('/') + QLatin1String(name), &sheets), QString()) << name;
+        ASSERT_EQ(sheets.size(), 2) << name;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(lines(sheets[i]), lines(book.sheets()[i])) << name;
+    }
+}
+
+#ifdef Q_OS_LINUX
+// Caps the address space of this process at what it uses now plus `extra`
+// while it lives: reading that needs more memory than that fails.
+class MemoryCap {
+public:
+    explicit MemoryCap(rlim_t extra)
+    {
+        getrlimit(RLIMIT_AS, &old_);
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            return;
+        const rlim_t used = statm.readAll().split(' ').value(0).toULongLong() * rlim_t(sysconf(_SC_PAGESIZE));
+        rlimit cap = old_;
+        cap.rlim_cur = used + extra;
+        ok_ = setrlimit(RLIMIT_AS, &cap) == 0;
+    }
+    ~MemoryCap() { setrlimit(RLIMIT_AS, &old_); }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    bool ok_ = false;
+};
+#endif
+
+TEST(SheetReader, DamagedFilesGiveASoundSheetOrAMessageNeverACrash)
+{
+    // What sound files give, to compare the damaged ones' shapes with.
+    QHash<QString, QVector<QPair<qsizetype, qsizetype>>> shapes;
+    for (const char *ext : {"xls", "xlsx", "ods"}) {
+        QVector<Sheet> sheets;
+        ASSERT_EQ(readAll(corpusDir() + QStringLiteral("/sound.") + QLatin1String(ext), &sheets), QString());
+        for (const Sheet &s : sheets)
+            shapes[QLatin1String(ext)] << qMakePair(s.rows.size(), s.columns.size());
+    }
+    const QFileInfoList files = QDir(corpusDir()).entryInfoList({"*.xls", "*.xlsx", "*.ods"}, QDir::Files, QDir::Name);
+    QHash<QString, int> seen;
+#ifdef Q_OS_LINUX
+    // A sheet with one cell in the last column once needed 1.5 GB here.
+    MemoryCap cap(rlim_t(768) << 20);
+    ASSERT_TRUE(cap.ok());
+#endif
+    for (const QFileInfo &file : files) {
+        const QString name = file.fileName();
+        if (name.startsWith(QLatin1String("sound.")))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        QVector<Sheet> sheets;
+        const QString text = readAll(file.filePath(), &sheets);
+        if (name.startsWith(QLatin1String("damaged-"))) {
+            EXPECT_TRUE(text.contains(Damaged)) << text.toStdString();
+        } else if (name.startsWith(QLatin1String("toobig-"))) {
+            EXPECT_TRUE(text.contains(TooBig)) << text.toStdString();
+        } else if (text.isEmpty()) {
+            // Read whole: a changed byte may change a value, never the shape.
+            QVector<QPair<qsizetype, qsizetype>> got;
+            for (const Sheet &s : sheets)
+                got << qMakePair(s.rows.size(), s.columns.size());
+            EXPECT_EQ(got, shapes.value(file.suffix()));
+            ++seen[QStringLiteral("sound")];
+        } else {
+            EXPECT_TRUE(text.contains(Damaged)) << text.toStdString();
+            ++seen[QStringLiteral("refused")];
+        }
+        ++seen[file.suffix()];
+    }
+    EXPECT_GE(seen.value(QStringLiteral("xls")), 20);
+    EXPECT_GE(seen.value(QStringLiteral("xlsx")), 15);
+    EXPECT_GE(seen.value(QStringLiteral("ods")), 15);
+    EXPECT_GE(seen.value(QStringLiteral("sound")), 3);
+    EXPECT_GE(seen.value(QStringLiteral("refused")), 30);
+}
+
+}  // namespace
