@@ -8,22 +8,38 @@ namespace qv {
 
 ExcelError::ExcelError(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
 
+QString leftWhole(const QString &s, qsizetype units)
+{
+    if (s.size() <= units)
+        return s;
+    if (units > 0 && s.at(units - 1).isHighSurrogate() && s.at(units).isLowSurrogate())
+        --units;
+    return s.left(units);
+}
+
 QString cleanSheetName(const QString &name)
 {
+    const QString in = name.trimmed();
     QString out;
-    for (QChar c : name.trimmed()) {
-        if (QStringLiteral("[]:*?/\\").contains(c) || c.unicode() < 0x20)
-            out += QLatin1Char('_');
-        else
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const QChar c = in.at(i);
+        if (c.isHighSurrogate() && i + 1 < in.size() && in.at(i + 1).isLowSurrogate()) {
             out += c;
+            out += in.at(++i);
+        } else if (QStringLiteral("[]:*?/\\").contains(c) || c.unicode() < 0x20 || c.isSurrogate()) {
+            // A half of a character pair (damaged text) cannot be written either.
+            out += QLatin1Char('_');
+        } else {
+            out += c;
+        }
     }
     // A leading or trailing apostrophe is not allowed either.
     while (out.startsWith(QLatin1Char('\'')))
         out.remove(0, 1);
+    // Excel counts 31 UTF-16 units; a character of two units is kept whole or left out.
+    out = leftWhole(out, 31);
     while (out.endsWith(QLatin1Char('\'')))
         out.chop(1);
-    if (out.size() > 31)
-        out.truncate(31);
     return out;
 }
 
@@ -38,7 +54,7 @@ Sheet &Workbook::addSheet(const QString &name, const QStringList &columns)
     QString unique = base;
     for (int n = 2; taken.contains(unique.toLower()); ++n) {
         const QString suffix = QStringLiteral(" (%1)").arg(n);
-        unique = base.left(31 - suffix.size()) + suffix;
+        unique = cleanSheetName(leftWhole(base, 31 - suffix.size())) + suffix;
     }
     sheets_.push_back(Sheet{unique, columns, {}});
     return sheets_.back();
@@ -64,15 +80,9 @@ QString Workbook::tooBigFor(ExcelFormat format) const
         if (format == ExcelFormat::Xls)
             return QStringLiteral("要导出的表有%1行、%2列（含标题行），超出了EXCEL 97-2003文件(*.xls)的容量"
                                   "（每张表最多%3行、%4列）。请重新导出，保存时选择“EXCEL 2007及以上文件(*.xlsx)”。")
-                .arg(rows)
-                .arg(cols)
-                .arg(maxRows)
-                .arg(maxCols);
+                .arg(QString::number(rows), QString::number(cols), QString::number(maxRows), QString::number(maxCols));
         return QStringLiteral("要导出的表有%1行、%2列（含标题行），超出了EXCEL文件的容量（每张表最多%3行、%4列），无法导出。")
-            .arg(rows)
-            .arg(cols)
-            .arg(maxRows)
-            .arg(maxCols);
+            .arg(QString::number(rows), QString::number(cols), QString::number(maxRows), QString::number(maxCols));
     }
     return {};
 }
@@ -108,10 +118,7 @@ CellKind cellKind(const QVariant &v)
 
 QString cellText(const QVariant &v)
 {
-    QString s = v.toString();
-    if (s.size() > MaxCellText)
-        s.truncate(MaxCellText);
-    return s;
+    return leftWhole(v.toString(), MaxCellText);
 }
 
 namespace {

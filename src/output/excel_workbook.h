@@ -45,7 +45,8 @@ constexpr int MaxCellText = 32767;
 class Workbook {
 public:
     // Adds a sheet and returns it for filling. The name is made acceptable to
-    // Excel: at most 31 characters, none of []:*?/\ , not empty, and distinct
+    // Excel: at most 31 UTF-16 units (a character of two units, such as an
+    // emoji, is never split), none of []:*?/\ , not empty, and distinct
     // from the names already in the workbook (a " (2)" suffix when it is not).
     Sheet &addSheet(const QString &name, const QStringList &columns);
     Sheet &sheet(int i) { return sheets_[i]; }
@@ -60,8 +61,12 @@ public:
     // names the first sheet that is too big and what to do about it.
     QString tooBigFor(ExcelFormat format) const;
 
-    // Writes the workbook in the format of the file name; replaces the file.
-    // Throws ExcelError, before anything is written when a sheet is too big.
+    // Writes the workbook in the format of the file name, to a new file: an
+    // existing file is never replaced. The workbook goes to a temporary file
+    // in the same folder and takes the name only when every write succeeded
+    // and the written file was checked; a failure leaves nothing behind.
+    // Throws ExcelError (a Chinese sentence that says what to do), before
+    // anything is written when a sheet is too big or the file exists.
     void save(const QString &path) const;
     void saveXls(const QString &path) const;
     void saveXlsx(const QString &path) const;
@@ -76,8 +81,12 @@ QString cleanSheetName(const QString &name);
 // How a cell value is written.
 enum class CellKind { Empty, Number, Text };
 CellKind cellKind(const QVariant &v);
-// The text of a text cell, cut to MaxCellText characters.
+// The text of a text cell, cut to MaxCellText UTF-16 units (never inside a
+// character of two units).
 QString cellText(const QVariant &v);
+// The first `units` UTF-16 units of a text, one less when the cut would
+// split a character of two units.
+QString leftWhole(const QString &s, qsizetype units);
 
 // Suggested column widths in characters (a Chinese character counts two),
 // from the column names and the first rows, between 6 and 60.

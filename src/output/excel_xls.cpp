@@ -11,11 +11,10 @@
 //            LABELSST cells, DBCELL), WINDOW2, EOF.
 #include "output/excel_xls.h"
 
+#include "output/excel_file.h"
 #include "output/excel_workbook.h"
 
-#include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <cstring>
 
 namespace qv {
@@ -687,10 +686,9 @@ void Workbook::saveXls(const QString &path) const
     const QString why = tooBigFor(ExcelFormat::Xls);
     if (!why.isEmpty())
         throw ExcelError(why);
-    const QByteArray bytes = xls::compoundFile(xls::workbookStream(*this));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw ExcelError(QStringLiteral("无法写入文件“%1”：%2").arg(path, f.errorString()));
+    StagedFile staged(path);
+    staged.write(xls::compoundFile(xls::workbookStream(*this)));
+    staged.commit();
 }
 
 }  // namespace qv

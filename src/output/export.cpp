@@ -140,7 +140,8 @@ QString exportToExcel(Database *db, const ExportSource &source, const ExportText
         } catch (const DbError &e) {
             outcome = e.number() == dberr::TableMissing && !texts.missingText.isEmpty() ? Outcome::Missing
                                                                                           : Outcome::Failed;
-            why = e.text();
+            // The engine's sentence first; its number only after it.
+            why = QStringLiteral("%1（错误号：%2）").arg(e.description(), QString::number(e.number()));
         } catch (const ExcelError &e) {
             outcome = Outcome::Failed;
             why = e.text();

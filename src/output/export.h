@@ -34,7 +34,7 @@ struct ExportSource {
 struct ExportTexts {
     QString success;       // "……已经成功导出为一个EXCEL文件！它的路径是：", followed by the path
     QString missingTitle;  // box shown when the source table does not exist;
-    QString missingText;   // without one, the error is shown as number:description
+    QString missingText;   // without one, the engine's sentence is shown, its error number after it
 };
 
 namespace exporttexts {

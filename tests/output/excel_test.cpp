@@ -1,11 +1,14 @@
-// Workbooks written by the program, read back by FreeXL (.xls) and orcus
-// (.xlsx), and the .xls file walked record by record.
+// Workbooks written by the program, read back by the program's reader and,
+// for .xls, by FreeXL as a reader that is not ours; and the .xls file walked
+// record by record.
 #include "output/excel_workbook.h"
 #include "output/excel_xls.h"
 #include "output/sheet_reader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <freexl.h>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -58,6 +61,51 @@ void expectSame(const Sheet &want, const Sheet &got)
         }
 }
 
+// Sheet `index` of an .xls file as FreeXL reads it (numbers as doubles,
+// texts as QString), for comparing with what we wrote.
+Sheet freexlSheet(const QString &path, int index)
+{
+    const void *h = nullptr;
+    const QByteArray p = QFile::encodeName(path);
+    EXPECT_EQ(freexl_open(p.constData(), &h), FREEXL_OK);
+    Sheet s;
+    if (!h)
+        return s;
+    const char *name = nullptr;
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    if (freexl_get_worksheet_name(h, quint16(index), &name) == FREEXL_OK && name)
+        s.name = QString::fromUtf8(name);
+    if (freexl_select_active_worksheet(h, quint16(index)) == FREEXL_OK
+        && freexl_worksheet_dimensions(h, &rows, &cols) == FREEXL_OK) {
+        for (unsigned int r = 0; r < rows; ++r) {
+            QVector<QVariant> row(cols);
+            for (unsigned short c = 0; c < cols; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK)
+                    continue;
+                if (v.type == FREEXL_CELL_INT)
+                    row[c] = double(v.value.int_value);
+                else if (v.type == FREEXL_CELL_DOUBLE)
+                    row[c] = v.value.double_value;
+                else if (v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT)
+                    row[c] = QString::fromUtf8(v.value.text_value);
+            }
+            if (r == 0) {
+                for (const QVariant &v : row)
+                    s.columns << v.toString();
+            } else {
+                s.rows << row;
+            }
+        }
+    }
+    freexl_close(h);
+    // Trailing rows without cells are not part of the sheet.
+    while (!s.rows.isEmpty() && std::all_of(s.rows.back().cbegin(), s.rows.back().cend(), [](const QVariant &v) { return v.isNull(); }))
+        s.rows.removeLast();
+    return s;
+}
+
 class RoundTrip : public ::testing::TestWithParam<const char *> {
 protected:
     QTemporaryDir dir;
@@ -72,6 +120,10 @@ TEST_P(RoundTrip, SheetsReadBackWithNumbersTextsAndNulls)
     EXPECT_EQ(SheetReader::sheetNames(path), (QStringList{QStringLiteral("成绩表"), QStringLiteral("sheet1")}));
     expectSame(book.sheets()[0], SheetReader::read(path, 0));
     expectSame(book.sheets()[1], SheetReader::read(path, QStringLiteral("sheet1")));
+    if (Workbook::formatOf(path) == ExcelFormat::Xls) {
+        expectSame(book.sheets()[0], freexlSheet(path, 0));
+        expectSame(book.sheets()[1], freexlSheet(path, 1));
+    }
 }
 
 TEST_P(RoundTrip, ManyAndLongTextsReadBack)
@@ -98,8 +150,9 @@ TEST_P(RoundTrip, ManyAndLongTextsReadBack)
     ASSERT_EQ(got.rows.size(), s.rows.size());
     for (int r = 0; r < 3001; ++r)
         ASSERT_EQ(got.rows[r][1].toString(), s.rows[r][1].toString()) << r;
-    if (xlsx)
+    if (xlsx) {
         EXPECT_EQ(got.rows.back()[1].toString(), QString(MaxCellText, QLatin1Char('x')));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, ::testing::Values(".xls", ".xlsx"));
@@ -140,6 +193,41 @@ TEST(Workbook, SheetNamesAreMadeAcceptable)
     EXPECT_EQ(book.addSheet(QStringLiteral("3"), {}).name, QStringLiteral("3 (2)"));
     EXPECT_EQ(book.addSheet(QString(40, QChar(0x73ed)), {}).name.size(), 31);
     EXPECT_EQ(book.addSheet(QString(), {}).name, QStringLiteral("sheet5"));
+}
+
+TEST(Workbook, SheetNamesAndTextsAreNeverCutInsideACharacter)
+{
+    // Excel allows 31 UTF-16 units; an emoji takes two. Cut between them, a
+    // name held half a character and no reader could read the file back.
+    const QString emoji = QStringLiteral("\U0001F600");
+    struct Case {
+        QString name, want;
+    };
+    const Case cases[] = {
+        {QString(30, QLatin1Char('a')) + emoji, QString(30, QLatin1Char('a'))},
+        {QString(29, QLatin1Char('b')) + emoji + QStringLiteral("c"), QString(29, QLatin1Char('b')) + emoji},
+        {QStringLiteral("成绩") + emoji, QStringLiteral("成绩") + emoji},
+        {QStringLiteral("半个") + emoji.left(1) + QStringLiteral("字"), QStringLiteral("半个_字")},
+    };
+    QTemporaryDir dir;
+    for (const char *ext : {".xls", ".xlsx"}) {
+        Workbook book;
+        for (const Case &c : cases)
+            EXPECT_EQ(book.addSheet(c.name, {QStringLiteral("列")}).name, c.want);
+        // The " (2)" of a second sheet of the same name does not split one either.
+        const QString again = book.addSheet(cases[1].name, {QStringLiteral("列")}).name;
+        EXPECT_EQ(again, QString(27, QLatin1Char('b')) + QStringLiteral(" (2)"));
+        const QString path = dir.filePath(QStringLiteral("表名") + QLatin1String(ext));
+        book.save(path);
+        const QStringList want{cases[0].want, cases[1].want, cases[2].want, cases[3].want, again};
+        EXPECT_EQ(SheetReader::sheetNames(path), want) << ext;
+        if (QLatin1String(ext) == QLatin1String(".xls")) {
+            EXPECT_EQ(freexlSheet(path, 1).name, cases[1].want);
+        }
+    }
+    const QString text = QString(MaxCellText - 1, QLatin1Char('x')) + emoji;
+    EXPECT_EQ(cellText(text), QString(MaxCellText - 1, QLatin1Char('x')));
+    EXPECT_EQ(cellText(QStringLiteral("语文") + emoji), QStringLiteral("语文") + emoji);
 }
 
 // ------------------------------------------------------------ file layout
@@ -241,10 +329,12 @@ TEST(XlsLayout, GlobalsAndSheetsFollowBiff8)
         case xls::rec::XF: {
             const bool style = u16(r.body, 4) & 0x0004;
             // 0-14 style records, 15 the default cell record.
-            if (xfs < 15)
+            if (xfs < 15) {
                 EXPECT_TRUE(style) << xfs;
-            if (xfs == 15)
+            }
+            if (xfs == 15) {
                 EXPECT_FALSE(style);
+            }
             ++xfs;
             break;
         }
@@ -439,8 +529,18 @@ TEST(SheetReader, RefusesFilesThatAreNoSpreadsheets)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("just some text");
     f.close();
-    EXPECT_THROW(SheetReader::read(path), ExcelError);
-    EXPECT_THROW(SheetReader::read(dir.filePath(QStringLiteral("missing.xlsx"))), ExcelError);
+    try {
+        SheetReader::read(path);
+        ADD_FAILURE() << "a text file was read";
+    } catch (const ExcelError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("不是EXCEL文件"))) << e.text().toStdString();
+    }
+    try {
+        SheetReader::read(dir.filePath(QStringLiteral("missing.xlsx")));
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const ExcelError &e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("找不到文件"))) << e.text().toStdString();
+    }
 }
 
 }  // namespace

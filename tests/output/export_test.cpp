@@ -1,5 +1,5 @@
-// 导出为EXCEL文件: the save dialog, the refusals, the success texts, and the
-// files read back (FreeXL for .xls, orcus for .xlsx).
+// 导出为EXCEL文件: the save dialog, the refusals, the success texts, the
+// failure texts, and the files read back.
 #include "entry/frmmain.h"
 #include "output/data_grid.h"
 #include "output/export.h"
@@ -12,6 +12,7 @@
 #include "support/scripted_prompter.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -184,6 +185,34 @@ TEST(Export, TableTooBigForXlsIsRefusedBeforeWritingAndFitsXlsx)
     EXPECT_EQ(exportToExcel(db.get(), rows, exporttexts::mainWindow()), xlsx);
     EXPECT_EQ(p.kinds(), (QStringList{"save", "notice"}));
     EXPECT_TRUE(QFile::exists(xlsx));
+}
+
+TEST(Export, FailuresAreToldInChineseWithTheEngineNumberAfter)
+{
+    Fixture f;
+    auto db = f.gradeDb(QStringLiteral("g.mdb"), {{QStringLiteral("语文")}});
+    const QString folder = f.file(QStringLiteral("不在"));
+    for (const char *ext : {".xls", ".xlsx"}) {
+        ScriptedPrompter p;
+        const QString path = folder + QStringLiteral("/成绩") + QLatin1String(ext);
+        p.text(path);
+        EXPECT_TRUE(exportToExcel(db.get(), ExportSource::table(QStringLiteral("xscj")), exporttexts::mainWindow()).isEmpty());
+        ASSERT_EQ(p.kinds(), (QStringList{"save", "warn"}));
+        EXPECT_EQ(p.last().text.toStdString(),
+                  QStringLiteral("文件夹“%1”不存在，请换一个文件夹。").arg(QDir::toNativeSeparators(folder)).toStdString());
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    // A failure of the grade database: its sentence, then its number.
+    ScriptedPrompter p;
+    const QString path = f.file(QStringLiteral("成绩.xls"));
+    p.text(path);
+    EXPECT_TRUE(exportToExcel(db.get(), ExportSource::query(QStringLiteral("select * from 没有的表")),
+                              exporttexts::mainWindow())
+                    .isEmpty());
+    ASSERT_EQ(p.kinds(), (QStringList{"save", "warn"}));
+    EXPECT_EQ(p.last().text.toStdString(),
+              QStringLiteral("找不到输入表或查询“没有的表”。请确定它存在并且名称拼写正确。（错误号：3078）").toStdString());
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 struct CourseWindowExport : ::testing::Test {
