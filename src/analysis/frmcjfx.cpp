@@ -824,13 +824,9 @@ void Frmcjfx::applyHighlight()
     try {
         if (!db_)
             return;
-        Statement s = db_->prepare(QStringLiteral("select %1, %2, %3, %4 from %5 order by rowid")
-                                       .arg(quoteName(QStringLiteral("课程")), quoteName(QStringLiteral("及格分")),
-                                            quoteName(QStringLiteral("优秀分")), quoteName(QStringLiteral("极低分")),
-                                            quoteName(tbl::kcinfo)));
-        while (s.next()) {
-            const Marks m{float(valueOf(s.value(3))), float(valueOf(s.value(1))), float(valueOf(s.value(2)))};
-            byName.insert(s.value(0).toString(), m);
+        for (const CourseRecord &course : readCourseTable(*db_)) {
+            const Marks m{float(course.low), float(course.pass), float(course.excellent)};
+            byName.insert(course.name, m);
             sumLow += m.low;
             sumPass += m.pass;
             sumExc += m.excellent;

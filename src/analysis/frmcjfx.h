@@ -3,6 +3,7 @@
 // colours the scores, edits the score bands and exports the tables.
 #pragma once
 
+#include "analysis/band_settings.h"
 #include "state/window_flow.h"
 
 #include <QVariantList>
@@ -153,8 +154,11 @@ private:
     void rowChanged(int row);
     void bandRowChanged(int row);
     void showBands(const QString &course = {});
-    // Reads the band inputs for 新加入 / 修改; false (after telling the user) when they are not sound.
-    bool readBounds(const QString &verb, double &lo, double &hi);
+    // The band inputs checked for 新加入, 修改 or 删除.
+    CheckedBand typedBand(BandUse use) const;
+    // False (after telling the user what is wrong) when the band cannot be
+    // written; `verb` is 添加, 修改 or 删除.
+    bool bandIsSound(const CheckedBand &band, const QString &verb);
     void handOver(Win next);
     // Drops the grids' hold on the database before tables are rebuilt.
     void releaseGrids();

@@ -3,6 +3,7 @@
 // and restore them.
 #include "analysis/frmcjfx.h"
 
+#include "analysis/band_settings.h"
 #include "output/data_grid.h"
 #include "output/export.h"
 #include "output/grid_print.h"
@@ -24,8 +25,6 @@ const QString Warning = QStringLiteral("警告");
 const QString Hint = QStringLiteral("提示");
 const QString Ask = QStringLiteral("操作询问");
 const QString Unlock = QStringLiteral("当然，如果想要修改，就请把表下面的“锁定上表”的勾去掉，然后直接在表中修改。");
-
-const QString BandWhere = QStringLiteral("%1=? and %2=?").arg(quoteName(QStringLiteral("区间")), quoteName(QStringLiteral("课程")));
 
 // Text of a stored bound for the input boxes.
 QString boundText(const QVariant &v)
@@ -51,20 +50,14 @@ void Frmcjfx::openBandFrame()
     Framefsdfb->show();
     TDBGrid3->hide();
     emphasiseBandLinks(true, true);
-    bool exists = false;
+    bool existed = false;
     try {
-        exists = db_ && db_->tableExists(tbl::fsdinfo);
+        existed = db_ && ensureBandTable(*db_);
     } catch (const DbError &) {
     }
-    if (!exists) {
+    if (!existed)
         prompter().warn(QStringLiteral("操作提示"),
                         QStringLiteral("您的数据库中并不存在“分数段分布设置表”。你可以通过“复位自动设置”功能帮你完成。"));
-        try {
-            if (db_)
-                db_->exec(fsdinfoCreateSql());
-        } catch (const DbError &) {
-        }
-    }
     showBands();
 }
 
@@ -92,78 +85,77 @@ void Frmcjfx::bandRowChanged(int row)
     Textmax->setText(boundText(m->rawValue(row, QStringLiteral("最大 <"))));
 }
 
-bool Frmcjfx::readBounds(const QString &verb, double &lo, double &hi)
+bool Frmcjfx::bandIsSound(const CheckedBand &band, const QString &verb)
 {
-    const QString loText = Textmin->text().trimmed();
-    const QString hiText = Textmax->text().trimmed();
-    // Both bounds must be numbers: a blank or wordy bound cannot be counted.
-    const struct {
-        const QString &text;
-        QString name, side;
-    } bounds[] = {{loText, QStringLiteral("最小值"), QStringLiteral("左边")},
-                  {hiText, QStringLiteral("最大值"), QStringLiteral("右边")}};
-    for (const auto &b : bounds) {
-        if (isNumeric(b.text))
-            continue;
-        const QString what = b.text.isEmpty() ? QStringLiteral("分数段的%1还没有填写").arg(b.name)
-                                              : QStringLiteral("分数段的%1“%2”不是一个数").arg(b.name, b.text);
-        prompter().warn(Warning, what + QStringLiteral("，如何%1！？请在“分 =< 设定分数 <”%2的框中填入一个数。").arg(verb, b.side));
-        return false;
+    const QString how = QStringLiteral("或为它编个没有重复的区间号，再行添加。");
+    const bool adding = verb == QStringLiteral("添加");
+    // A bound that is blank or not a number: which one, and where to type it.
+    auto bound = [&](bool low, bool missing) {
+        const QString name = low ? QStringLiteral("最小值") : QStringLiteral("最大值");
+        const QString text = (low ? Textmin : Textmax)->text().trimmed();
+        const QString what = missing ? QStringLiteral("分数段的%1还没有填写").arg(name)
+                                     : QStringLiteral("分数段的%1“%2”不是一个数").arg(name, text);
+        return what + QStringLiteral("，如何%1！？请在“分 =< 设定分数 <”%2的框中填入一个数。")
+                          .arg(verb, low ? QStringLiteral("左边") : QStringLiteral("右边"));
+    };
+    QString text;
+    switch (band.check) {
+    case BandCheck::Ok:
+        return true;
+    case BandCheck::NoBand:
+        text = QStringLiteral("区间号为空，如何%1！？").arg(verb) + Unlock + (adding ? how : QString());
+        break;
+    case BandCheck::NoCourse:
+        text = QStringLiteral("课程选择错误，如何%1！？").arg(verb) + Unlock + (adding ? how : QString());
+        break;
+    case BandCheck::BadBandNumber:
+        text = QStringLiteral("分数段区间“%1”不对，如何添加！？区间号只能是0到30之间的整数。").arg(band.band);
+        break;
+    case BandCheck::LowMissing:
+    case BandCheck::LowNotNumber:
+        text = bound(true, band.check == BandCheck::LowMissing);
+        break;
+    case BandCheck::HighMissing:
+    case BandCheck::HighNotNumber:
+        text = bound(false, band.check == BandCheck::HighMissing);
+        break;
+    case BandCheck::LowAboveHigh:
+        text = QStringLiteral("分数段的最小值（%1）大于最大值（%2），如何%3！？请重新填写。"
+                              "最小值等于最大值时，统计的是正好等于这个分数的人数。")
+                   .arg(numberText(band.low), numberText(band.high), verb);
+        break;
     }
-    lo = storeSingle(float(val(loText)));
-    hi = storeSingle(float(val(hiText)));
-    if (lo > hi) {
-        prompter().warn(Warning, QStringLiteral("分数段的最小值（%1）大于最大值（%2），如何%3！？请重新填写。"
-                                                "最小值等于最大值时，统计的是正好等于这个分数的人数。")
-                                     .arg(numberText(lo), numberText(hi), verb));
-        return false;
-    }
-    return true;
+    prompter().warn(Warning, text);
+    return false;
+}
+
+CheckedBand Frmcjfx::typedBand(BandUse use) const
+{
+    return checkBand({Textqj->text(), Combo3->currentText(), Textmin->text(), Textmax->text()}, use);
 }
 
 void Frmcjfx::bandAdd()
 {
-    const QString b = Textqj->text().trimmed();
-    const QString c = Combo3->currentText().trimmed();
-    const QString how = QStringLiteral("或为它编个没有重复的区间号，再行添加。");
-    if (b.isEmpty()) {
-        prompter().warn(Warning, QStringLiteral("区间号为空，如何添加！？") + Unlock + how);
+    const CheckedBand band = typedBand(BandUse::Add);
+    if (!bandIsSound(band, QStringLiteral("添加"))) {
         BandGridClicked = false;
         return;
     }
-    if (c == QLatin1String("all") || c.isEmpty()) {
-        prompter().warn(Warning, QStringLiteral("课程选择错误，如何添加！？") + Unlock + how);
-        BandGridClicked = false;
-        return;
-    }
-    // A band number outside 0..30 or not a whole number cannot be counted.
-    const double n = val(b);
-    if (!isNumeric(b) || n != double(qint64(n)) || n < 0 || n > 30) {
-        prompter().warn(Warning, QStringLiteral("分数段区间“%1”不对，如何添加！？区间号只能是0到30之间的整数。").arg(b));
-        BandGridClicked = false;
-        return;
-    }
-    double lo = 0, hi = 0;
-    if (!readBounds(QStringLiteral("添加"), lo, hi)) {
-        BandGridClicked = false;
-        return;
-    }
-    if (!prompter().ask(Ask, QStringLiteral("您即将要添加的是：分数段设置表中，区间为") + b + c + QStringLiteral("的数据记录！"))) {
+    const QString which = band.band + band.course;
+    if (!prompter().ask(Ask, QStringLiteral("您即将要添加的是：分数段设置表中，区间为") + which + QStringLiteral("的数据记录！"))) {
         BandGridClicked = false;
         return;
     }
     try {
-        if (!db_->tableExists(tbl::fsdinfo))
-            db_->exec(fsdinfoCreateSql());
-        if (db_->scalar(QStringLiteral("select 1 from fsdinfo where ") + BandWhere, {b, c}).has_value()) {
+        if (db_ && addBand(*db_, band) == BandWrite::AlreadyThere) {
             prompter().warn(Warning, QStringLiteral("这个数据设置已经存在，如何添加！？当然，如果是要修改这个，就请你按“修改”键吧。 \n"
                                                     "或者把表下面的“锁定上表”的勾去掉，然后直接在表中改。"));
             TDBGrid2->refresh();
             BandGridClicked = false;
             return;
         }
-        db_->exec(QStringLiteral("insert into fsdinfo values(?,?,?,?)"), {b, c, lo, hi});
-        prompter().warn(Hint, QStringLiteral("区间为") + b + c + QStringLiteral("的数据成功添加！"));
+        if (db_)
+            prompter().warn(Hint, QStringLiteral("区间为") + which + QStringLiteral("的数据成功添加！"));
     } catch (const DbError &e) {
         prompter().warn(QStringLiteral("操作提示"), e.text());
     }
@@ -173,38 +165,22 @@ void Frmcjfx::bandAdd()
 
 void Frmcjfx::bandModify()
 {
-    const QString b = Textqj->text().trimmed();
-    const QString c = Combo3->currentText().trimmed();
-    if (b.isEmpty()) {
-        prompter().warn(Warning, QStringLiteral("区间号为空，如何修改！？") + Unlock);
+    const CheckedBand band = typedBand(BandUse::Modify);
+    if (!bandIsSound(band, QStringLiteral("修改"))) {
         BandGridClicked = false;
         return;
     }
-    if (c == QLatin1String("all") || c.isEmpty()) {
-        prompter().warn(Warning, QStringLiteral("课程选择错误，如何修改！？") + Unlock);
-        BandGridClicked = false;
-        return;
-    }
-    double lo = 0, hi = 0;
-    if (!readBounds(QStringLiteral("修改"), lo, hi)) {
-        BandGridClicked = false;
-        return;
-    }
-    if (!prompter().ask(Ask, QStringLiteral("您即将要修改的是：分数段设置表中，区间为") + b + c + QStringLiteral("的数据记录！"))) {
+    const QString which = band.band + band.course;
+    if (!prompter().ask(Ask, QStringLiteral("您即将要修改的是：分数段设置表中，区间为") + which + QStringLiteral("的数据记录！"))) {
         BandGridClicked = false;
         return;
     }
     try {
-        const std::optional<QVariant> row =
-            db_->scalar(QStringLiteral("select rowid from fsdinfo where ") + BandWhere + QStringLiteral(" order by rowid"), {b, c});
-        if (!row) {
-            prompter().notice(Hint, QStringLiteral("这个数据不存在，如何修改！？ \n也可把表下面的“锁定上表”的勾去掉，然后直接在表中改。"));
-        } else {
-            db_->exec(QStringLiteral("update fsdinfo set %1=?, %2=?, %3=?, %4=? where rowid=?")
-                          .arg(quoteName(QStringLiteral("区间")), quoteName(QStringLiteral("课程")),
-                               quoteName(QStringLiteral("最小 >=")), quoteName(QStringLiteral("最大 <"))),
-                      {b, c, lo, hi, *row});
-            prompter().notice(Hint, QStringLiteral("区间为") + b + c + QStringLiteral("的数据成功修改！"));
+        if (db_) {
+            if (modifyBand(*db_, band) == BandWrite::NotThere)
+                prompter().notice(Hint, QStringLiteral("这个数据不存在，如何修改！？ \n也可把表下面的“锁定上表”的勾去掉，然后直接在表中改。"));
+            else
+                prompter().notice(Hint, QStringLiteral("区间为") + which + QStringLiteral("的数据成功修改！"));
         }
     } catch (const DbError &e) {
         prompter().warn(QStringLiteral("操作提示"), e.text());
@@ -215,27 +191,22 @@ void Frmcjfx::bandModify()
 
 void Frmcjfx::bandDelete()
 {
-    const QString b = Textqj->text().trimmed();
-    const QString c = Combo3->currentText().trimmed();
-    if (b.isEmpty()) {
-        prompter().warn(Warning, QStringLiteral("区间号为空，如何删除！？") + Unlock);
+    const CheckedBand band = typedBand(BandUse::Delete);
+    if (!bandIsSound(band, QStringLiteral("删除"))) {
         BandGridClicked = false;
         return;
     }
-    if (c == QLatin1String("all") || c.isEmpty()) {
-        prompter().warn(Warning, QStringLiteral("课程选择错误，如何删除！？") + Unlock);
-        BandGridClicked = false;
-        return;
-    }
-    if (!prompter().ask(Ask, QStringLiteral("您即将要删除的是：分数段设置表中，区间为") + b + c + QStringLiteral("的数据记录！"))) {
+    const QString which = band.band + band.course;
+    if (!prompter().ask(Ask, QStringLiteral("您即将要删除的是：分数段设置表中，区间为") + which + QStringLiteral("的数据记录！"))) {
         BandGridClicked = false;
         return;
     }
     try {
-        db_->exec(QStringLiteral("delete from fsdinfo where ") + BandWhere, {b, c});
+        if (db_)
+            deleteBand(*db_, band.band, band.course);
     } catch (const DbError &) {
     }
-    prompter().notice(Hint, QStringLiteral("区间为") + b + c + QStringLiteral("的数据成功删除！"));
+    prompter().notice(Hint, QStringLiteral("区间为") + which + QStringLiteral("的数据成功删除！"));
     showBands();
     BandGridClicked = false;
 }
@@ -244,7 +215,7 @@ void Frmcjfx::bandClearAll()
 {
     try {
         if (db_)
-            db_->exec(QStringLiteral("delete from fsdinfo"));
+            clearBands(*db_);
     } catch (const DbError &) {
     }
     showBands();
@@ -256,7 +227,7 @@ void Frmcjfx::bandReset()
     TDBGrid2->release();
     try {
         if (db_)
-            resetBands(*db_);
+            restoreDefaultBands(*db_);
     } catch (const DbError &e) {
         prompter().warn(QStringLiteral("操作提示"), e.text());
         showBands();

@@ -3,6 +3,7 @@
 #include "analysis/analysis_engine.h"
 
 #include "entry/maintenance.h"
+#include "entry/students.h"
 #include "output/data_grid.h"
 #include "output/prompter.h"
 #include "output/window_behaviours.h"
@@ -31,6 +32,17 @@
 #include <optional>
 
 namespace qv {
+
+namespace {
+// A stored value as an entry box shows it; Null (or no such column) shows as
+// an empty box.
+QString cellText(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    return v.typeId() == QMetaType::Double ? numberText(v.toDouble()) : v.toString();
+}
+}  // namespace
 
 Frmmain::Frmmain(QWidget *parent) : QMainWindow(parent)
 {
@@ -349,13 +361,10 @@ void Frmmain::load()
         try {
             // An empty record names no school: the names of an earlier
             // database are not shown as this one's.
-            QueryResult r;
-            if (db_ && db_->tableExists(tbl::xxnjinfo))
-                r = db_->query(QStringLiteral("select %1, %2 from xxnjinfo order by rowid limit 1")
-                                   .arg(quoteName(QStringLiteral("学校")), quoteName(QStringLiteral("年级"))));
-            if (!r.rows.isEmpty()) {
-                g.SchoolName = r.rows[0][0].toString();
-                g.GradeName = r.rows[0][1].toString();
+            const std::optional<SchoolRecord> record = db_ ? readSchoolRecord(*db_) : std::nullopt;
+            if (record) {
+                g.SchoolName = record->school;
+                g.GradeName = record->grade;
                 Labelxxnj->setText(g.SchoolName + QStringLiteral("  ") + g.GradeName + QStringLiteral("  Qorvane"));
             } else {
                 Labelxxnj->setText(QStringLiteral("Qorvane"));
@@ -381,9 +390,7 @@ void Frmmain::reopenCursor()
     if (!db_)
         return;
     try {
-        Statement s = db_->prepare(QStringLiteral("select rowid from xscj order by rowid"));
-        while (s.next())
-            cursorRows << s.value(0).toLongLong();
+        cursorRows = studentRowids(*db_);
     } catch (const DbError &) {
     }
 }
@@ -393,22 +400,14 @@ void Frmmain::showRow(qint64 rowid)
     if (!db_)
         return;
     try {
-        QueryResult r = db_->query(QStringLiteral("select * from xscj where rowid=?"), {rowid});
-        if (r.rows.isEmpty())
+        const QHash<QString, QVariant> row = readStudentRow(*db_, rowid);
+        if (row.isEmpty())
             return;
-        const auto &row = r.rows[0];
-        auto text = [&](const QString &col) {
-            const int i = r.columnIndex(col);
-            if (i < 0 || row[i].isNull())
-                return QString();
-            const QVariant &v = row[i];
-            return v.typeId() == QMetaType::Double ? numberText(v.toDouble()) : v.toString();
-        };
-        Combo1->setEditText(text(QStringLiteral("班级")));
-        Textxh->setText(text(QStringLiteral("学号")));
-        Textxm->setText(text(QStringLiteral("姓名")));
+        Combo1->setEditText(cellText(row.value(QStringLiteral("班级"))));
+        Textxh->setText(cellText(row.value(QStringLiteral("学号"))));
+        Textxm->setText(cellText(row.value(QStringLiteral("姓名"))));
         for (int i = 1; i <= gs().CourseCount; ++i)
-            Text1[i - 1]->setText(text(gs().Courses[i]));
+            Text1[i - 1]->setText(cellText(row.value(gs().Courses[i])));
     } catch (const DbError &) {
     }
 }
@@ -459,14 +458,6 @@ void Frmmain::closeEvent(QCloseEvent *event)
 // ------------------------------------------------------------------ entry and views
 
 namespace {
-// A stored value as an entry box shows it; Null shows as an empty box.
-QString cellText(const QVariant &v)
-{
-    if (v.isNull())
-        return QString();
-    return v.typeId() == QMetaType::Double ? numberText(v.toDouble()) : v.toString();
-}
-
 const QString NoTable = QStringLiteral("原始成绩表不存在，请先录入成绩！");
 
 void reportDbError(const DbError &e)
@@ -700,37 +691,12 @@ int Frmmain::gridRowOfNumber(const QString &number)
 
 int Frmmain::cursorIndexOf(qint64 rowid) const { return int(cursorRows.indexOf(rowid)); }
 
-qint64 Frmmain::findNumber(const QString &typed, QString *number)
-{
-    if (!db_)
-        throw noDatabase();
-    auto first = [this](const QString &n) -> qint64 {
-        const auto id = db_->scalar(QStringLiteral("select rowid from xscj where rtrim(%1)=? order by rowid limit 1")
-                                        .arg(quoteName(QStringLiteral("学号"))),
-                                    {n});
-        return id ? id->toLongLong() : 0;
-    };
-    // The number as shown ("0012" is its own student), then its numeric form.
-    const QString shown = typed.trimmed();
-    if (const qint64 id = first(shown)) {
-        if (number)
-            *number = shown;
-        return id;
-    }
-    const QString numeric = studentNumberText(shown);
-    if (number)
-        *number = numeric;
-    return numeric == shown ? 0 : first(numeric);
-}
-
 void Frmmain::prepareNewEntry()
 {
     QString last;
     if (db_ && !cursorRows.isEmpty()) {
         try {
-            if (auto v = db_->scalar(QStringLiteral("select %1 from xscj where rowid=?").arg(quoteName(QStringLiteral("学号"))),
-                                     {cursorRows.last()}))
-                last = cellText(*v);
+            last = cellText(readStudentRow(*db_, cursorRows.last()).value(QStringLiteral("学号")));
         } catch (const DbError &) {
         }
     }
@@ -806,81 +772,53 @@ void Frmmain::moveLast()
     showRow(cursorRows[cursorPos]);
 }
 
-QVariantList Frmmain::courseValues(double *total) const
+StudentEntry Frmmain::typedStudent() const
 {
-    // Scores are single precision: each is stored as the float it becomes,
-    // and the total is summed in floats in course order.
-    QVariantList out;
-    float sum = 0;
-    for (int i = 1; i <= gs().CourseCount; ++i) {
-        const float v = float(val(Text1[i - 1]->text().trimmed()));
-        sum += v;
-        out << storeSingle(v);
-    }
-    if (total)
-        *total = storeSingle(sum);
-    return out;
+    StudentEntry e{Textxh->text(), Textxm->text(), Combo1->currentText(), {}};
+    for (int i = 1; i <= gs().CourseCount; ++i)
+        e.scores << Text1[i - 1]->text();
+    return e;
 }
 
 void Frmmain::addStudent()
 {
     auto &p = prompter();
-    const QString cls = Combo1->currentText().trimmed();
-    if (cls.isEmpty()) {
+    const StudentEntry entry = typedStudent();
+    switch (checkNewStudent(entry)) {
+    case NewStudentCheck::NoClass:
         p.warn(QStringLiteral("操作提示"), QStringLiteral("你还没有输入班级呢！（如：6班）"));
         return;
-    }
-    const QString typed = Textxh->text().trimmed();
-    if (typed.isEmpty()) {
+    case NewStudentCheck::NoNumber:
         p.warn(QStringLiteral("操作提示"), QStringLiteral("你还没有输入新的学号呢！"));
         return;
-    }
-    if (!isNumeric(typed)) {
+    case NewStudentCheck::NumberNotNumeric:
         p.warn(QStringLiteral("警告"), QStringLiteral("请在学号栏中输入数字！"));
         return;
-    }
-    const QString name = Textxm->text().trimmed();
-    if (name.isEmpty()) {
+    case NewStudentCheck::NoName:
         p.warn(QStringLiteral("操作提示"), QStringLiteral("学生姓名总不能没有吧！"));
         return;
+    case NewStudentCheck::Ok:
+        break;
     }
-    const QString number = studentNumberText(typed);
+    AddedStudent added;
     try {
         if (!db_)
             throw noDatabase();
-        if (const qint64 found = findNumber(typed)) {
-            p.warn(QStringLiteral("操作提示"), QStringLiteral("此学号已经存在啦！如果是想修改它，请按“修改”吧。"));
-            if (cursorIndexOf(found) < 0)
-                reopenCursor();
-            cursorPos = cursorIndexOf(found);
-            showRow(found);
-            return;
-        }
-        const QStringList have = db_->columnNames(tbl::xscj);
-        double total = 0;
-        const QVariantList scores = courseValues(&total);
-        QStringList cols{quoteName(QStringLiteral("班级")), quoteName(QStringLiteral("学号")),
-                         quoteName(QStringLiteral("姓名"))};
-        QVariantList values{cls, number, name};
-        for (int i = 1; i <= gs().CourseCount; ++i) {
-            if (have.contains(gs().Courses[i]) && !cols.contains(quoteName(gs().Courses[i]))) {
-                cols << quoteName(gs().Courses[i]);
-                values << scores[i - 1];
-            }
-        }
-        if (have.contains(QStringLiteral("总分"))) {
-            cols << quoteName(QStringLiteral("总分"));
-            values << total;
-        }
-        QStringList marks;
-        for (int i = 0; i < values.size(); ++i)
-            marks << QStringLiteral("?");
-        db_->exec(QStringLiteral("insert into xscj(%1) values(%2)").arg(cols.join(u','), marks.join(u',')), values);
-        cursorRows << db_->scalar(QStringLiteral("select last_insert_rowid()"))->toLongLong();
+        added = qv::addStudent(*db_, entry, gs().courseList());
     } catch (const DbError &e) {
         reportDbError(e);
         return;
     }
+    if (added.kind == AddedStudent::NumberExists) {
+        p.warn(QStringLiteral("操作提示"), QStringLiteral("此学号已经存在啦！如果是想修改它，请按“修改”吧。"));
+        if (cursorIndexOf(added.rowid) < 0)
+            reopenCursor();
+        cursorPos = cursorIndexOf(added.rowid);
+        showRow(added.rowid);
+        return;
+    }
+    cursorRows << added.rowid;
+    const QString number = added.number;
     GridClicked = false;
     refreshGrid();
     TDBGrid1->moveLast();
@@ -902,18 +840,22 @@ void Frmmain::modifyStudent()
                QStringLiteral("学号为空，如何修改！？当然，确实想要修改这个学生的成绩，就请把表下面的“锁定上表”的勾去掉，然后直接在表中修改。或为它编个没有重复的学号，再行修改。"));
         return;
     }
-    const QString name = Textxm->text().trimmed();
-    const QString cls = Combo1->currentText().trimmed();
+    const StudentEntry entry = typedStudent();
+    const QString name = entry.name.trimmed();
+    const QString cls = entry.klass.trimmed();
     // The row is the one with the number as shown, else the first with its
     // numeric form; its number is written back as it was found.
-    QString number = studentNumberText(typed);
-    qint64 found = 0;
+    StudentMatch match;
     try {
-        found = findNumber(typed, &number);
+        if (!db_)
+            throw noDatabase();
+        match = findStudentByNumber(*db_, typed);
     } catch (const DbError &e) {
         reportDbError(e);
         return;
     }
+    const QString &number = match.number;
+    const qint64 found = match.rowid;
     if (!p.ask(QStringLiteral("操作询问"), QStringLiteral("您即将要修改的是：原始成绩表中，学号为") + number +
                                                QStringLiteral("，姓名为") + name + QStringLiteral("，的") + cls +
                                                QStringLiteral("班学生记录！")))
@@ -926,28 +868,7 @@ void Frmmain::modifyStudent()
                    QStringLiteral("根本就没这个学号对应的人，如何修改！？当然，确实想要录入这个学生的成绩，就请你按“录入”键吧。 或者把表下面的“锁定上表”的勾去掉，然后直接在表中改。"));
             return;
         }
-        const QStringList have = db_->columnNames(tbl::xscj);
-        double total = 0;
-        const QVariantList scores = courseValues(&total);
-        QStringList sets{quoteName(QStringLiteral("学号")) + QStringLiteral("=?"),
-                         quoteName(QStringLiteral("姓名")) + QStringLiteral("=?"),
-                         quoteName(QStringLiteral("班级")) + QStringLiteral("=?")};
-        QVariantList values{number, name, cls};
-        QStringList done;
-        for (int i = 1; i <= gs().CourseCount; ++i) {
-            const QString &c = gs().Courses[i];
-            if (have.contains(c) && !done.contains(c)) {
-                done << c;
-                sets << quoteName(c) + QStringLiteral("=?");
-                values << scores[i - 1];
-            }
-        }
-        if (have.contains(QStringLiteral("总分"))) {
-            sets << quoteName(QStringLiteral("总分")) + QStringLiteral("=?");
-            values << total;
-        }
-        values << found;
-        db_->exec(QStringLiteral("update xscj set %1 where rowid=?").arg(sets.join(u',')), values);
+        updateStudent(*db_, found, number, entry, gs().courseList());
     } catch (const DbError &e) {
         reportDbError(e);
         return;
@@ -968,24 +889,17 @@ void Frmmain::modifyStudent()
         Textxh->clear();
         Textxm->clear();
         try {
-            QueryResult r = db_->query(QStringLiteral("select * from xscj where rowid=?"), {cursorRows[cursorPos]});
-            if (!r.rows.isEmpty()) {
-                const auto &row = r.rows[0];
-                auto value = [&](const QString &col) {
-                    const int i = r.columnIndex(col);
-                    return i < 0 ? QVariant() : row[i];
-                };
-                const QString next = cellText(value(QStringLiteral("学号")));
-                if (!next.isEmpty()) {
-                    Textxh->setText(next);
-                    Textxm->setText(cellText(value(QStringLiteral("姓名"))));
-                    Combo1->setEditText(cellText(value(QStringLiteral("班级"))));
-                    for (int i = 1; i <= gs().CourseCount; ++i) {
-                        const QVariant v = value(gs().Courses[i]);
-                        Text1[i - 1]->setText(v.isNull() || valueOf(v) == 0 ? QString() : cellText(v));
-                    }
-                    TDBGrid1->setCurrentRow(gridRowOfNumber(next));
+            const QHash<QString, QVariant> row = readStudentRow(*db_, cursorRows[cursorPos]);
+            const QString next = cellText(row.value(QStringLiteral("学号")));
+            if (!next.isEmpty()) {
+                Textxh->setText(next);
+                Textxm->setText(cellText(row.value(QStringLiteral("姓名"))));
+                Combo1->setEditText(cellText(row.value(QStringLiteral("班级"))));
+                for (int i = 1; i <= gs().CourseCount; ++i) {
+                    const QVariant v = row.value(gs().Courses[i]);
+                    Text1[i - 1]->setText(v.isNull() || valueOf(v) == 0 ? QString() : cellText(v));
                 }
+                TDBGrid1->setCurrentRow(gridRowOfNumber(next));
             }
         } catch (const DbError &) {
         }
@@ -1012,9 +926,7 @@ void Frmmain::deleteStudent()
     try {
         if (!db_)
             throw noDatabase();
-        deleted = db_->exec(QStringLiteral("delete from xscj where rtrim(%1)=? and rtrim(%2)=?")
-                                .arg(quoteName(QStringLiteral("学号")), quoteName(QStringLiteral("姓名"))),
-                            {number, name});
+        deleted = qv::deleteStudent(*db_, number, name);
     } catch (const DbError &e) {
         reportDbError(e);
         return;

@@ -23,6 +23,7 @@ namespace qv {
 class BusyBanner;
 class Database;
 class DataGrid;
+struct StudentEntry;
 
 class Frmmain : public QMainWindow {
     Q_OBJECT
@@ -134,12 +135,8 @@ private:
     int gridRowOfNumber(const QString &number);
     // Index of a rowid in the grade cursor, -1 when it is not there.
     int cursorIndexOf(qint64 rowid) const;
-    // First row of xscj in table order with the typed student number as
-    // shown, else with its numeric form ("0012" -> "12"); 0 when none.
-    // `number` receives the number the row was looked up by.
-    qint64 findNumber(const QString &typed, QString *number = nullptr);
-    // The values of the course boxes (empty gives 0) and their total.
-    QVariantList courseValues(double *total) const;
+    // The student as the entry fields hold it, one score text per course.
+    StudentEntry typedStudent() const;
     void showHighlight(int index);
     std::unique_ptr<Database> db_;
     QPushButton *highlightButtons_[24] = {};

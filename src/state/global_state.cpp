@@ -2,6 +2,7 @@
 
 #include "state/database.h"
 #include "state/numbers.h"
+#include "state/schema.h"
 
 namespace qv {
 
@@ -39,9 +40,8 @@ void GlobalState::markClass(double classValue)
 QStringList readCourseNames(Database &db)
 {
     QStringList names;
-    Statement s = db.prepare(QStringLiteral("select \"课程\" from kcinfo order by rowid"));
-    while (s.next())
-        names << s.value(0).toString();
+    for (const CourseRecord &course : readCourseTable(db))
+        names << course.name;
     return names;
 }
 

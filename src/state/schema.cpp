@@ -32,6 +32,34 @@ QString xscjCreateSql(const QStringList &courses)
            QStringLiteral("\"总分\" single)");
 }
 
+QVector<CourseRecord> readCourseTable(Database &db)
+{
+    QVector<CourseRecord> rows;
+    Statement s = db.prepare(QStringLiteral("select * from %1 order by rowid").arg(quoteName(tbl::kcinfo)));
+    // A course table edited elsewhere may lack a mark column: its marks read 0.
+    const int name = s.columnIndex(QStringLiteral("课程"));
+    if (name < 0)
+        throw DbError(dberr::FieldMissing, QStringLiteral("在此集合中找不到项目“%1”。").arg(QStringLiteral("课程")));
+    const int marks[] = {s.columnIndex(QStringLiteral("总分")), s.columnIndex(QStringLiteral("及格分")),
+                         s.columnIndex(QStringLiteral("优秀分")), s.columnIndex(QStringLiteral("极低分"))};
+    auto mark = [&](int k) { return marks[k] < 0 ? 0.0 : valueOf(s.value(marks[k])); };
+    while (s.next())
+        rows.push_back({s.value(name).toString(), mark(0), mark(1), mark(2), mark(3)});
+    return rows;
+}
+
+std::optional<SchoolRecord> readSchoolRecord(Database &db)
+{
+    if (!db.tableExists(tbl::xxnjinfo))
+        return std::nullopt;
+    const QueryResult r = db.query(QStringLiteral("select %1, %2 from %3 order by rowid limit 1")
+                                       .arg(quoteName(QStringLiteral("学校")), quoteName(QStringLiteral("年级")),
+                                            quoteName(tbl::xxnjinfo)));
+    if (r.rows.isEmpty())
+        return std::nullopt;
+    return SchoolRecord{r.rows[0][0].toString(), r.rows[0][1].toString()};
+}
+
 QString courseNameProblem(const QString &name, const QStringList &existing)
 {
     const QString t = name.trimmed();
@@ -64,13 +92,10 @@ void writeDefaultBands(Database &db)
         }
     };
     float sum = 0.0f;
-    Statement s = db.prepare(QStringLiteral("select \"课程\", \"总分\" from kcinfo order by rowid"));
-    QVector<QPair<QString, float>> rows;
-    while (s.next())
-        rows.push_back({s.value(0).toString(), float(valueOf(s.value(1)))});
-    for (const auto &[course, full] : rows) {
+    for (const CourseRecord &course : readCourseTable(db)) {
+        const float full = float(course.full);
         sum += full;
-        writeSix(course, full);
+        writeSix(course.name, full);
     }
     writeSix(QStringLiteral("总分"), sum);
     t.commit();

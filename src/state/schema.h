@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
+#include <optional>
 
 namespace qv {
 
@@ -26,6 +28,22 @@ QString fsdinfoCreateSql();
 QString xxnjinfoCreateSql();
 // xscj: 学号 text(20), 姓名 text(10), 班级 text(12), one single column per course, 总分 single.
 QString xscjCreateSql(const QStringList &courses);
+
+// One row of kcinfo: a course with its full score and marks.
+struct CourseRecord {
+    QString name;
+    double full = 0, pass = 0, excellent = 0, low = 0;  // numeric values (Null is 0)
+};
+// The course table: the rows of kcinfo in table order. Every reader of the
+// course list goes through this. Throws DbError (3078 without kcinfo).
+QVector<CourseRecord> readCourseTable(Database &db);
+
+// The school and grade names of the first row of xxnjinfo.
+struct SchoolRecord {
+    QString school, grade;
+};
+// nullopt when xxnjinfo is missing or empty.
+std::optional<SchoolRecord> readSchoolRecord(Database &db);
 
 // Why a course name cannot be a column of xscj, or an empty text when it can.
 // `existing` are the courses already set.
