@@ -52,6 +52,14 @@ CheckedBand checkBand(const BandEntry &entry, BandUse use)
     return out;
 }
 
+TableQuery bandsQuery(const QString &course)
+{
+    TableQuery q(tbl::fsdinfo);
+    if (!course.isEmpty() && course != QLatin1String("all"))
+        q.where(CourseColumn, TableQuery::Match::Equals, course);
+    return q;
+}
+
 bool ensureBandTable(Database &db)
 {
     if (db.tableExists(tbl::fsdinfo))

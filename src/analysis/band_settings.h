@@ -3,6 +3,8 @@
 // restoring bands. Plain data in, outcomes out: the window says what they mean.
 #pragma once
 
+#include "state/table_query.h"
+
 #include <QString>
 
 namespace qv {
@@ -39,6 +41,9 @@ struct CheckedBand {
     double low = 0, high = 0;
 };
 CheckedBand checkBand(const BandEntry &entry, BandUse use);
+
+// The bands of one course in table order; every band for an empty course or "all".
+TableQuery bandsQuery(const QString &course);
 
 // Creates an empty fsdinfo when there is none; false when it was missing.
 bool ensureBandTable(Database &db);

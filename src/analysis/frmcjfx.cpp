@@ -46,26 +46,20 @@ const QString NoTables = QStringLiteral("分析表不存在，你可能还未进
 const QString NoClassTable = QStringLiteral(
     "分析表不存在或所选班级不存在。请确定：1、已经先点击过左边的“生成统计表”；2、是否录入错误，如果是，可使用主界面中的“刷新班级”功能自动纠正！");
 
-// "select * from <table> [where <filter>] order by rowid"
-QString selectSql(const QString &table, const QString &filter)
-{
-    QString sql = QStringLiteral("select * from %1").arg(quoteName(table));
-    if (!filter.isEmpty())
-        sql += QStringLiteral(" where ") + filter;
-    return sql + QStringLiteral(" order by rowid");
-}
+const QString NumberColumn = QStringLiteral("学号");
 
-QString andFilter(const QString &a, const QString &b)
+// The students of a view: its rows without the statistic rows.
+TableQuery studentsOnly(TableQuery q) { return q.where(NumberColumn, TableQuery::Match::NotEquals, StatMark); }
+// The statistic rows of an analysis table.
+TableQuery statisticsOnly(const QString &table)
 {
-    if (a.isEmpty())
-        return b;
-    if (b.isEmpty())
-        return a;
-    return a + QStringLiteral(" and ") + b;
+    return TableQuery(table).where(NumberColumn, TableQuery::Match::Equals, StatMark);
 }
-
-const QString StudentsOnly = quoteName(QStringLiteral("学号")) + QStringLiteral("<>?");
-const QString StatisticsOnly = quoteName(QStringLiteral("学号")) + QStringLiteral("=?");
+// The top places of a view: grade rank at most the limit typed.
+void limitToPlaces(TableQuery &q, const QString &limitText)
+{
+    q.where(analysis::GradeRankColumn, TableQuery::Match::AtMost, val(limitText.trimmed()));
+}
 }  // namespace
 
 Frmcjfx::Frmcjfx(QWidget *parent) : QWidget(parent)
@@ -487,7 +481,7 @@ void Frmcjfx::load()
     } catch (const DbError &) {
     }
     if (!exists) {
-        TDBGrid1->setQuery(selectSql(analysis::GradeRankTable, {}));
+        TDBGrid1->setTable(analysis::GradeRankTable);
         TDBGrid1->refresh();
         prompter().notice(Tip, NoTables);
         enableAnalysisCommands(false);
@@ -527,7 +521,7 @@ void Frmcjfx::generateTables()
     // 1. No grid keeps an analysis table.
     untickHighlight(false);
     for (DataGrid *grid : {TDBGrid1, TDBGrid3}) {
-        grid->setQuery(selectSql(tbl::xscj, {}));
+        grid->setTable(tbl::xscj);
         grid->refresh();
     }
     // 2.
@@ -567,7 +561,7 @@ void Frmcjfx::generateTables()
             if (Check2bhy->isChecked())
                 showCombined();
             else
-                showView({analysis::GradeRankTable, {}, {}, QStringLiteral("查看统计"), {},
+                showView({TableQuery(analysis::GradeRankTable), QStringLiteral("查看统计"), {},
                           QStringLiteral("全年级学生成绩分析表")},
                          true);
         }
@@ -594,17 +588,16 @@ bool Frmcjfx::showView(const View &view, bool statistics)
 {
     bool exists = false;
     try {
-        exists = db_ && db_->tableExists(view.table);
+        exists = db_ && db_->tableExists(view.query.table);
     } catch (const DbError &) {
     }
     if (!exists)
         return false;
-    const QVariantList marks{StatMark};
     if (statistics) {
-        TDBGrid1->setQuery(selectSql(view.table, andFilter(view.filter, StudentsOnly)), view.params + marks);
-        TDBGrid3->setQuery(selectSql(view.table, StatisticsOnly), marks);
+        TDBGrid1->setTable(studentsOnly(view.query));
+        TDBGrid3->setTable(statisticsOnly(view.query.table));
     } else {
-        TDBGrid1->setQuery(selectSql(view.table, view.filter), view.params);
+        TDBGrid1->setTable(view.query);
     }
     TDBGrid1->setCaption(view.caption);
     TDBGrid1->refresh();
@@ -621,11 +614,9 @@ Frmcjfx::View statsView(const QString &klass, bool limited, const QString &limit
 {
     Frmcjfx::View v;
     const bool all = klass == QLatin1String("all");
-    v.table = all ? analysis::GradeRankTable : classTableName(classOf(klass));
-    if (limited) {
-        v.filter = QStringLiteral("%1<=?").arg(quoteName(analysis::GradeRankColumn));
-        v.params = {val(limitText.trimmed())};
-    }
+    v.query = TableQuery(all ? analysis::GradeRankTable : classTableName(classOf(klass)));
+    if (limited)
+        limitToPlaces(v.query, limitText);
     v.kind = QStringLiteral("查看统计");
     v.caption = all ? QStringLiteral("全年级学生成绩分析表") : klass + QStringLiteral("班学生成绩分析表");
     return v;
@@ -679,29 +670,26 @@ void Frmcjfx::showSingleSubject()
     }
     // 3.-4.
     View v;
-    v.table = table;
+    v.query = TableQuery(table);
     v.kind = QStringLiteral("单科成绩排名");
     v.course = course;
     const QString klass = Combo1->currentText().trimmed();
     if (klass != QLatin1String("all")) {
         // One class rule everywhere: "3班" and "03" are class 3 too.
-        v.filter = QStringLiteral("classno(%1)=?").arg(quoteName(QStringLiteral("班级")));
-        v.params = {classOf(klass)};
+        v.query.where(QStringLiteral("班级"), TableQuery::Match::Class, classOf(klass));
         v.caption = klass + QStringLiteral("班 ") + table;
     } else {
         v.caption = QStringLiteral("全年级 ") + table;
     }
-    if (Checkdk->isChecked()) {
-        v.filter = andFilter(v.filter, QStringLiteral("%1<=?").arg(quoteName(analysis::GradeRankColumn)));
-        v.params << val(Textdk->text().trimmed());
-    }
-    TDBGrid1->setQuery(selectSql(v.table, v.filter), v.params);
+    if (Checkdk->isChecked())
+        limitToPlaces(v.query, Textdk->text());
+    TDBGrid1->setTable(v.query);
     TDBGrid1->setCaption(v.caption);
     TDBGrid1->refresh();
     TDBGrid1->setCurrentRow(0);
     GridClicked = false;
     // 5.
-    TDBGrid3->setQuery(selectSql(analysis::GradeRankTable, {}));
+    TDBGrid3->setTable(analysis::GradeRankTable);
     TDBGrid3->refresh();
     // 6.
     ViewSource = v;
@@ -733,7 +721,6 @@ void Frmcjfx::findStudent()
         prompter().notice(Tip, QStringLiteral("分析表不存在。请确定：已经先点击过左边的“生成统计表”！"));
         return;
     }
-    const QString filter = QStringLiteral("%1=?").arg(quoteName(column));
     // A number is found as shown first, then by its numeric form ("0012" -> "12").
     QStringList keys{wanted};
     if (byNumber && studentNumberText(wanted) != wanted)
@@ -741,10 +728,9 @@ void Frmcjfx::findStudent()
     bool found = false;
     try {
         for (const QString &key : keys) {
-            found = db_->scalar(QStringLiteral("select 1 from %1 where %2 limit 1")
-                                    .arg(quoteName(analysis::GradeRankTable), filter),
-                                {key})
-                        .has_value();
+            TableQuery probe(analysis::GradeRankTable);
+            probe.where(column, TableQuery::Match::Equals, key).limitTo(1);
+            found = db_->scalar(probe.rowidSql(), probe.params()).has_value();
             if (found) {
                 wanted = key;
                 break;
@@ -755,14 +741,12 @@ void Frmcjfx::findStudent()
     }
     // What the grid shows now is the view that 导出为EXCEL文件 writes.
     View v;
-    v.table = analysis::GradeRankTable;
+    v.query = TableQuery(analysis::GradeRankTable);
     v.kind = QStringLiteral("查看统计");
     v.caption = TDBGrid1->caption();
-    if (found) {
-        v.filter = filter;
-        v.params = {wanted};
-    }
-    TDBGrid1->setQuery(selectSql(v.table, v.filter), v.params);
+    if (found)
+        v.query.where(column, TableQuery::Match::Equals, wanted);
+    TDBGrid1->setTable(v.query);
     TDBGrid1->refresh();
     TDBGrid1->setCurrentRow(0);
     GridClicked = false;
@@ -956,14 +940,11 @@ void Frmcjfx::exportView()
     }
     // The table of the view with its filter: students and, without a limit,
     // the statistic rows that go with them.
-    QString tail = QStringLiteral("order by rowid");
-    if (!ViewSource.filter.isEmpty())
-        tail = QStringLiteral("where ") + ViewSource.filter + QLatin1Char(' ') + tail;
     ExportTexts texts;
     texts.success = QStringLiteral("成绩分析表，已经成功导出为一个EXCEL文件！它的路径是：");
     texts.missingTitle = Tip;
     texts.missingText = NoClassTable;
-    exportToExcel(db_.get(), ExportSource::table(ViewSource.table, tail, ViewSource.params), texts,
+    exportToExcel(db_.get(), ExportSource::table(ViewSource.query), texts,
                   QStringLiteral("sheet1"), Framezt);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "analysis/band_settings.h"
+#include "state/table_query.h"
 #include "state/window_flow.h"
 
 #include <QVariantList>
@@ -90,13 +91,11 @@ public:
 
     // The table and filter last shown, for export and print.
     struct View {
-        QString table;        // analysis table shown ("级名次", "3", "语文单科成绩排名")
-        QString filter;       // where clause with "?" marks, or empty
-        QVariantList params;  // values of the marks
-        QString kind;         // "查看统计" or "单科成绩排名"
-        QString course;       // course of a single-subject view
-        QString caption;      // caption of the student grid
-        bool empty() const { return table.isEmpty(); }
+        TableQuery query;  // analysis table shown ("级名次", "3", "语文单科成绩排名") and its filters
+        QString kind;      // "查看统计" or "单科成绩排名"
+        QString course;    // course of a single-subject view
+        QString caption;   // caption of the student grid
+        bool empty() const { return query.empty(); }
     };
     View ViewSource;
 

@@ -37,10 +37,7 @@ QString boundText(const QVariant &v)
 
 void Frmcjfx::showBands(const QString &course)
 {
-    if (course.isEmpty() || course == QLatin1String("all"))
-        TDBGrid2->setTable(tbl::fsdinfo, QStringLiteral("order by rowid"));
-    else
-        TDBGrid2->setTable(tbl::fsdinfo, QStringLiteral("where %1=? order by rowid").arg(quoteName(QStringLiteral("课程"))), {course});
+    TDBGrid2->setTable(bandsQuery(course));
     TDBGrid2->refresh();
 }
 

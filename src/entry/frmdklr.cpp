@@ -180,8 +180,8 @@ void Frmdklr::showStudent(const single::Student &s)
 
 void Frmdklr::setGridStatement(const QString &classText)
 {
-    gridFilter_ = single::gridFilter(classText);
-    TDBGrid1->setTable(tbl::xscj, gridFilter_.tail, gridFilter_.params);
+    gridQuery_ = single::gridQuery(classText);
+    TDBGrid1->setTable(gridQuery_);
 }
 
 void Frmdklr::refreshGrid()
@@ -204,7 +204,7 @@ void Frmdklr::loadGridRow(int row)
     shownRowid_ = 0;
     try {
         if (db_)
-            shownRowid_ = single::rowidAt(*db_, gridFilter_, row);
+            shownRowid_ = single::rowidAt(*db_, gridQuery_, row);
     } catch (const DbError &) {
     }
     Textkh->setText(HasExamNumber ? shown(m->rawValue(row, QStringLiteral("考号"))) : QString());

@@ -61,8 +61,8 @@ private:
     // while it still carries the number shown, so students sharing a number
     // each get their own score.
     qint64 shownRowid_ = 0;
-    // The filter the grid shows.
-    single::GridFilter gridFilter_;
+    // The query the grid shows.
+    TableQuery gridQuery_;
 };
 
 }  // namespace qv

@@ -253,7 +253,7 @@ void Frmmain::buildUi()
     // What the windows beside this one ask of its grid and entry fields.
     MainWindowRequests &requests = mainWindowRequests();
     connect(&requests, &MainWindowRequests::showTableRequested, this, [this](const QString &table) {
-        TDBGrid1->setTable(table, QStringLiteral("order by rowid"));
+        TDBGrid1->setTable(table);
         TDBGrid1->refresh();
     });
     connect(&requests, &MainWindowRequests::showRowRequested, this, &Frmmain::showRow);
@@ -349,7 +349,7 @@ void Frmmain::load()
     // 7.
     reopenCursor();
     TDBGrid1->setDatabase(g.DatabasePath, g.DatabasePassword);
-    TDBGrid1->setTable(tbl::xscj, QStringLiteral("order by rowid"));
+    TDBGrid1->setTable(tbl::xscj);
     // 8.-9.
     if (g.OpenMode == openmode::Existing) {
         if (!cursorRows.isEmpty()) {
@@ -378,7 +378,7 @@ void Frmmain::load()
     // 10.
     GridClicked = false;
     Framezt->hide();
-    ViewClause.clear();
+    ViewQuery = TableQuery(tbl::xscj);
     setConfirmExit(this, true);
     TDBGrid1->refresh();
 }
@@ -582,7 +582,7 @@ void Frmmain::emptyEntry()
 void Frmmain::showAllRows()
 {
     allRowsOnRefresh_ = false;
-    TDBGrid1->setTable(tbl::xscj, QStringLiteral("order by rowid"));
+    TDBGrid1->setTable(tbl::xscj);
     TDBGrid1->refresh();
 }
 
@@ -590,7 +590,7 @@ bool Frmmain::refreshGrid()
 {
     if (allRowsOnRefresh_) {
         allRowsOnRefresh_ = false;
-        TDBGrid1->setTable(tbl::xscj, QStringLiteral("order by rowid"));
+        TDBGrid1->setTable(tbl::xscj);
     }
     return TDBGrid1->refresh();
 }
@@ -612,19 +612,16 @@ void Frmmain::browse()
     emptyEntry();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString cls = Combobj->currentText().trimmed();
-    QString where;
-    QVariantList params;
+    TableQuery view(tbl::xscj);
     if (cls != QLatin1String("all")) {
         // One class rule everywhere: "3", "03" and "3班" are class 3.
-        where = QStringLiteral("where classno(%1)=? ").arg(quoteName(QStringLiteral("班级")));
-        params << classOf(cls);
+        view.where(QStringLiteral("班级"), TableQuery::Match::Class, classOf(cls));
     }
-    QString order = QStringLiteral("order by rowid");
     QString course;
     if (Optionxh->isChecked()) {
-        order = QStringLiteral("order by %1 asc, rowid").arg(quoteName(QStringLiteral("学号")));
+        view.orderBy(QStringLiteral("学号"));
     } else if (Optionjx->isChecked()) {
-        order = QStringLiteral("order by %1 desc, rowid").arg(quoteName(QStringLiteral("总分")));
+        view.orderBy(QStringLiteral("总分"), true);
     } else if (Optionkcjx->isChecked()) {
         course = Combokc->currentText().trimmed();
         if (course.isEmpty()) {
@@ -632,12 +629,11 @@ void Frmmain::browse()
             prompter().warn(QStringLiteral("操作提示"), QStringLiteral("请先在“课程降序”下面选择一门课程！"));
             return;
         }
-        order = QStringLiteral("order by %1 desc, rowid").arg(quoteName(course));
+        view.orderBy(course, true);
     }
-    ViewClause = where + order;
-    ViewParams = params;
+    ViewQuery = view;
     allRowsOnRefresh_ = false;
-    TDBGrid1->setTable(tbl::xscj, ViewClause, ViewParams);
+    TDBGrid1->setTable(ViewQuery);
     const bool ok = TDBGrid1->refresh();
     QApplication::restoreOverrideCursor();
     GridClicked = false;

@@ -2,6 +2,7 @@
 // commands that lead to every other part of the program.
 #pragma once
 
+#include "state/table_query.h"
 #include "state/window_flow.h"
 
 #include <QMainWindow>
@@ -51,10 +52,9 @@ public:
     BusyBanner *Framezt;
 
     // Window state.
-    // The where/order tail of the grid's statement after "select * from xscj "
-    // set by the last 查 看, with the values of its "?" in ViewParams.
-    QString ViewClause;
-    QVariantList ViewParams;
+    // The view of xscj chosen by the last 查 看 (all of xscj in table order
+    // before the first one): what 导出为EXCEL文件 writes.
+    TableQuery ViewQuery;
     int RecordNumber = 0;
     bool GridClicked = false;
 

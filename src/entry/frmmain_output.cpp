@@ -12,7 +12,7 @@ namespace qv {
 // order before the first one), whatever a search has put in the grid since.
 void Frmmain::exportToExcel()
 {
-    qv::exportToExcel(database(), ExportSource::table(tbl::xscj, ViewClause, ViewParams), exporttexts::mainWindow(),
+    qv::exportToExcel(database(), ExportSource::table(ViewQuery), exporttexts::mainWindow(),
                       QStringLiteral("sheet1"), Framezt);
 }
 

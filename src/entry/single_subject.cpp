@@ -55,11 +55,12 @@ QStringList gridColumns(bool withExamNumber, const QString &course)
     return cols;
 }
 
-GridFilter gridFilter(const QString &classText)
+TableQuery gridQuery(const QString &classText)
 {
-    if (classText == QLatin1String("All"))
-        return {QStringLiteral("order by rowid"), {}};
-    return {QStringLiteral("where classno(`班级`)=? order by rowid"), {classOf(classText)}};
+    TableQuery q(tbl::xscj);
+    if (classText != QLatin1String("All"))
+        q.where(QStringLiteral("班级"), TableQuery::Match::Class, classOf(classText));
+    return q;
 }
 
 std::optional<Student> firstStudent(Database &db, const QString &course)
@@ -113,12 +114,13 @@ void storeScoreAt(Database &db, const QString &course, qint64 rowid, const QStri
     db.exec(QStringLiteral("update xscj set %1=? where rowid=?").arg(quoteName(course)), {score, rowid});
 }
 
-qint64 rowidAt(Database &db, const GridFilter &filter, int position)
+qint64 rowidAt(Database &db, const TableQuery &query, int position)
 {
     if (position < 0)
         return 0;
-    const auto v = db.scalar(QStringLiteral("select rowid from xscj %1 limit 1 offset ?").arg(filter.tail),
-                             filter.params + QVariantList{position});
+    TableQuery one = query;
+    one.limitTo(1, position);
+    const auto v = db.scalar(one.rowidSql(), one.params());
     return v ? v->toLongLong() : 0;
 }
 

@@ -2,6 +2,8 @@
 // other, walking xscj in table order.
 #pragma once
 
+#include "state/table_query.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,14 +32,10 @@ bool hasExamNumber(Database &db);
 // The columns the grid shows: 考号 (when present), 学号, 姓名, 班级, the course.
 QStringList gridColumns(bool withExamNumber, const QString &course);
 
-// The where/order tail of the grid over xscj for one class ("All": every class)
-// and its parameters. The class is chosen by the one class rule: "3", "03"
-// and "3班" all show class 3.
-struct GridFilter {
-    QString tail;
-    QVariantList params;
-};
-GridFilter gridFilter(const QString &classText);
+// The grid's query of xscj for one class ("All": every class), in table
+// order. The class is chosen by the one class rule: "3", "03" and "3班" all
+// show class 3.
+TableQuery gridQuery(const QString &classText);
 
 // The first row of xscj in table order, and the row after `rowid`.
 std::optional<Student> firstStudent(Database &db, const QString &course);
@@ -67,9 +65,9 @@ void storeScoreAt(Database &db, const QString &course, qint64 rowid, const QStri
 // 0-based position of a row in table order.
 int tableRowOfRowid(Database &db, qint64 rowid);
 
-// The rowid of the row at a 0-based position of the grid's filter; 0 when
+// The rowid of the row at a 0-based position of the grid's query; 0 when
 // there is none.
-qint64 rowidAt(Database &db, const GridFilter &filter, int position);
+qint64 rowidAt(Database &db, const TableQuery &query, int position);
 
 // True when the student has no number (Null or blank).
 bool hasNoNumber(const Student &s);

@@ -38,16 +38,16 @@ void SqlTableModel::setQuery(const QString &sql, const QVariantList &params)
 {
     sql_ = sql;
     params_ = params;
-    table_.clear();
+    query_ = TableQuery();
     hasRowid_ = false;
 }
 
-void SqlTableModel::setTable(const QString &table, const QString &tail, const QVariantList &params)
+void SqlTableModel::setTable(const TableQuery &query)
 {
-    table_ = table;
-    params_ = params;
+    query_ = query;
+    params_ = query.params();
     hasRowid_ = true;
-    sql_ = QStringLiteral("select rowid as %1, * from %2 %3").arg(RowidColumn, quoteName(table), tail);
+    sql_ = query.selectWithRowidSql(RowidColumn);
 }
 
 void SqlTableModel::release() { db_.reset(); }
@@ -210,7 +210,7 @@ bool SqlTableModel::setData(const QModelIndex &index, const QVariant &value, int
         }
     }
     try {
-        connection()->exec(QStringLiteral("update %1 set %2=? where rowid=?").arg(quoteName(table_), quoteName(columns_[c])),
+        connection()->exec(QStringLiteral("update %1 set %2=? where rowid=?").arg(quoteName(query_.table), quoteName(columns_[c])),
                            {stored, rowids_[r]});
     } catch (const DbError &) {
         return false;
@@ -227,7 +227,7 @@ bool SqlTableModel::removeRows(int row, int count, const QModelIndex &parent)
     try {
         Database *db = connection();
         Database::Transaction t(*db);
-        Statement del = db->prepare(QStringLiteral("delete from %1 where rowid=?").arg(quoteName(table_)));
+        Statement del = db->prepare(QStringLiteral("delete from %1 where rowid=?").arg(quoteName(query_.table)));
         for (int i = row; i < row + count; ++i)
             del.run({rowids_[i]});
         t.commit();

@@ -4,6 +4,8 @@
 // command wants to drop.
 #pragma once
 
+#include "state/table_query.h"
+
 #include <QAbstractTableModel>
 #include <QLabel>
 #include <QTableView>
@@ -23,11 +25,11 @@ public:
 
     // The database the model reads (its own connection).
     void setDatabase(const QString &path, const QString &password);
-    // A read-only query.
+    // A read-only statement made by engine code (values as "?" in params).
     void setQuery(const QString &sql, const QVariantList &params = {});
-    // All columns of one table with a where/order tail ("where ... order by ...",
-    // values as "?" in params). Such a model can write edits and delete rows.
-    void setTable(const QString &table, const QString &tail = {}, const QVariantList &params = {});
+    // All columns of one table, filtered and ordered by the query. Such a
+    // model can write edits and delete rows.
+    void setTable(const TableQuery &query);
     // Re-runs the query; false (and an empty model) when it fails.
     bool refresh();
     // The error of the last refresh, when it failed.
@@ -37,7 +39,9 @@ public:
     void release();
 
     QString sql() const { return sql_; }
-    QString table() const { return table_; }
+    QString table() const { return query_.table; }
+    // The query of setTable (empty after setQuery).
+    const TableQuery &tableQuery() const { return query_; }
     QStringList columnNames() const { return columns_; }
     int columnIndex(const QString &name) const { return columns_.indexOf(name); }
     // Number of rows of the whole query (not only those fetched so far).
@@ -48,7 +52,7 @@ public:
     QVariant rawValue(int row, const QString &column) const { return rawValue(row, columnIndex(column)); }
 
     void setEditable(bool on) { editable_ = on; }
-    bool editable() const { return editable_ && !table_.isEmpty(); }
+    bool editable() const { return editable_ && !query_.empty(); }
 
     // Optional per-cell foreground colour and bold font.
     using CellStyle = std::function<QVariant(int row, int column, const QVariant &value, int role)>;
@@ -74,7 +78,8 @@ private:
 
     QString path_, password_;
     std::unique_ptr<Database> db_;
-    QString sql_, table_;
+    QString sql_;
+    TableQuery query_;
     QVariantList params_;
     QStringList columns_;
     QStringList types_;
@@ -100,10 +105,7 @@ public:
 
     void setDatabase(const QString &path, const QString &password) { model_->setDatabase(path, password); }
     void setQuery(const QString &sql, const QVariantList &params = {}) { model_->setQuery(sql, params); }
-    void setTable(const QString &table, const QString &tail = {}, const QVariantList &params = {})
-    {
-        model_->setTable(table, tail, params);
-    }
+    void setTable(const TableQuery &query) { model_->setTable(query); }
     bool refresh();
     void release() { model_->release(); }
 

@@ -14,12 +14,11 @@ namespace {
 const QString Title = QStringLiteral("操作提示");
 }
 
-ExportSource ExportSource::table(const QString &table, const QString &tail, const QVariantList &params)
+ExportSource ExportSource::table(const TableQuery &query)
 {
     ExportSource s;
-    s.sql = QStringLiteral("select * from %1 %2")
-                .arg(quoteName(table), tail.trimmed().isEmpty() ? QStringLiteral("order by rowid") : tail);
-    s.params = params;
+    s.sql = query.selectSql();
+    s.params = query.params();
     return s;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "output/excel_workbook.h"
+#include "state/table_query.h"
 
 #include <QString>
 #include <QVariantList>
@@ -22,9 +23,9 @@ struct ExportSource {
     QVariantList params;
     DataGrid *grid = nullptr;
 
-    // All columns of a table with a where/order tail ("where ... order by
-    // ..." with "?" for the values in params); no tail: table order.
-    static ExportSource table(const QString &table, const QString &tail = {}, const QVariantList &params = {});
+    // All columns of a table, filtered and ordered by the query (a bare
+    // table name: the whole table in table order).
+    static ExportSource table(const TableQuery &query);
     static ExportSource query(const QString &sql, const QVariantList &params = {});
     // The grid's columns and all of its rows, as the grid has them.
     static ExportSource fromGrid(DataGrid *grid);

@@ -196,7 +196,7 @@ void Frmcjkc::load()
         prompter().warn(QStringLiteral("操作提示"), e.text());
     }
     TDBGrid1->setDatabase(g.DatabasePath, g.DatabasePassword);
-    TDBGrid1->setTable(tbl::kcinfo, QStringLiteral("order by rowid"));
+    TDBGrid1->setTable(tbl::kcinfo);
     refreshGrid();
     GridClicked = false;
 }

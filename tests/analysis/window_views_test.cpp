@@ -188,7 +188,7 @@ TEST(AnalysisWindow, GenerateThroughTheButtonShowsTheGrade)
     EXPECT_EQ(w.TDBGrid1->caption(), "全年级学生成绩分析表");
     EXPECT_EQ(names(w.TDBGrid3), (QStringList{"科人平分", "科最高分", "及格率 %", "优生率 %", "分数段1", "分数段2",
                                               "分数段3", "分数段4", "分数段5", "分数段6"}));
-    EXPECT_EQ(w.ViewSource.table, "级名次");
+    EXPECT_EQ(w.ViewSource.query.table, "级名次");
     EXPECT_EQ(w.ViewSource.kind, "查看统计");
     for (QWidget *on : {static_cast<QWidget *>(w.Commandexcel), static_cast<QWidget *>(w.Commandyjdc),
                         static_cast<QWidget *>(w.Commandprintpreview), static_cast<QWidget *>(w.Checktcxs)})
@@ -284,12 +284,12 @@ TEST(AnalysisWindow, ClassViewsLimitsAndTheCombinedView)
         EXPECT_TRUE(p.boxes.isEmpty());
         EXPECT_EQ(numbers(w.TDBGrid1), c.students);
         EXPECT_EQ(w.TDBGrid1->caption(), c.caption);
-        EXPECT_EQ(w.ViewSource.table, c.klass == "all" ? QString("级名次") : c.klass);
+        EXPECT_EQ(w.ViewSource.query.table, c.klass == "all" ? QString("级名次") : c.klass);
         if (!c.combined) {
             // The statistics grid holds the statistic rows of the same table, and only those.
             const QStringList statistics = numbers(w.TDBGrid3);
             EXPECT_EQ(statistics.size(), y.db->scalar(QString("select count(*) from %1 where `学号`='******'")
-                                                           .arg(quoteName(w.ViewSource.table)))
+                                                           .arg(quoteName(w.ViewSource.query.table)))
                                              ->toInt());
             EXPECT_FALSE(statistics.isEmpty());
             EXPECT_EQ(statistics, QStringList(statistics.size(), "******"));
@@ -350,7 +350,7 @@ TEST(AnalysisWindow, SingleSubjectRankingWithClassAndLimit)
         EXPECT_EQ(w.TDBGrid1->caption(), c.caption);
         EXPECT_EQ(w.ViewSource.kind, "单科成绩排名");
         EXPECT_EQ(w.ViewSource.course, "数学");
-        EXPECT_EQ(w.ViewSource.table, "数学单科成绩排名");
+        EXPECT_EQ(w.ViewSource.query.table, "数学单科成绩排名");
         // The statistics grid shows the whole grade table.
         EXPECT_EQ(numbers(w.TDBGrid3).size(), y.db->rowCount("级名次"));
     }

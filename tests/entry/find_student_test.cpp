@@ -81,7 +81,8 @@ TEST(FindStudent, ByNumberUsesTheNumericFormAndFillsTheMainWindow)
     EXPECT_EQ(s.find->windowTitle(), "我要查查");
     EXPECT_TRUE(s.find->Optionxh->isChecked());
     EXPECT_FALSE(s.find->Text2->isVisibleTo(s.find));
-    s.main->ViewClause = "where `班级`='2' order by `学号` asc";
+    const TableQuery view = TableQuery("xscj").where("班级", TableQuery::Match::Equals, "2").orderBy("学号");
+    s.main->ViewQuery = view;
 
     s.byNumber(" 012 ");
     ASSERT_EQ(s.p.boxes.size(), 1);
@@ -97,7 +98,7 @@ TEST(FindStudent, ByNumberUsesTheNumericFormAndFillsTheMainWindow)
     EXPECT_EQ(s.main->TDBGrid1->model()->table(), "tempfind");
     EXPECT_EQ(s.main->TDBGrid1->totalRows(), 1);
     // The main window's own view (used by its export) is not touched.
-    EXPECT_EQ(s.main->ViewClause, "where `班级`='2' order by `学号` asc");
+    EXPECT_EQ(s.main->ViewQuery, view);
 
     // A number kept with leading zeros is found as it is shown; its numeric
     // form alone does not reach it.

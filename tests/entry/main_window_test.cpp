@@ -155,9 +155,9 @@ TEST_F(MainWindow, ViewsOrderAndFilterTheGrid)
         w.browse();
         EXPECT_EQ(gridColumn(w, QStringLiteral("姓名")), (QStringList{"张三", "王五", "赵六"})) << cls.toStdString();
     }
-    EXPECT_EQ(w.ViewClause, QStringLiteral("where classno(%1)=? order by %2 asc, rowid")
-                                .arg(quoteName(QStringLiteral("班级")), quoteName(QStringLiteral("学号"))));
-    EXPECT_EQ(w.ViewParams, QVariantList{1});
+    EXPECT_EQ(w.ViewQuery.clauses(), QStringLiteral("where classno(%1)=? order by %2 asc, rowid")
+                                         .arg(quoteName(QStringLiteral("班级")), quoteName(QStringLiteral("学号"))));
+    EXPECT_EQ(w.ViewQuery.params(), QVariantList{1});
     EXPECT_TRUE(w.Textxh->text().isEmpty());
 
     w.Combobj->setCurrentIndex(0);

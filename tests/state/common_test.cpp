@@ -77,7 +77,7 @@ TEST(CommonBehaviours, GridReadsLazilyAndStripesOnRequest)
     DataGrid grid(&host);
     auto *box = makeStripingBox(&host, {&grid});
     grid.setDatabase(fx.file("a.mdb"), {});
-    grid.setTable("xscj", "order by rowid");
+    grid.setTable(QStringLiteral("xscj"));
     ASSERT_TRUE(grid.refresh());
     EXPECT_EQ(grid.totalRows(), 1300);
     EXPECT_EQ(grid.model()->rowCount(), SqlTableModel::PageSize);
@@ -101,7 +101,7 @@ TEST(CommonBehaviours, UnlockedGridStoresEditsAndDeletesRows)
     test::Fixture::addStudent(*db, "2", "乙", "1", {70});
     DataGrid grid;
     grid.setDatabase(fx.file("a.mdb"), {});
-    grid.setTable("xscj", "order by rowid");
+    grid.setTable(QStringLiteral("xscj"));
     grid.refresh();
     auto *m = grid.model();
     const QModelIndex score = m->index(0, m->columnIndex("语文"));

@@ -1,0 +1,93 @@
+#include "state/table_query.h"
+
+#include "state/database.h"
+
+namespace qv {
+
+TableQuery &TableQuery::where(const QString &column, Match match, const QVariant &value)
+{
+    filters.push_back({column, match, value});
+    return *this;
+}
+
+TableQuery &TableQuery::orderBy(const QString &column, bool descending)
+{
+    order.push_back({column, descending});
+    return *this;
+}
+
+TableQuery &TableQuery::limitTo(qint64 count, qint64 skip)
+{
+    limit = count;
+    offset = skip;
+    return *this;
+}
+
+QString TableQuery::clauses() const
+{
+    QStringList parts;
+    QStringList conditions;
+    for (const Filter &f : filters) {
+        const QString name = quoteName(f.column);
+        switch (f.match) {
+        case Match::Equals:
+            conditions << name + QStringLiteral("=?");
+            break;
+        case Match::NotEquals:
+            conditions << name + QStringLiteral("<>?");
+            break;
+        case Match::AtMost:
+            conditions << name + QStringLiteral("<=?");
+            break;
+        case Match::Class:
+            conditions << QStringLiteral("classno(%1)=?").arg(name);
+            break;
+        case Match::TrimmedEquals:
+            conditions << QStringLiteral("rtrim(%1)=?").arg(name);
+            break;
+        case Match::Like:
+            conditions << name + QStringLiteral(" like ?");
+            break;
+        }
+    }
+    if (!conditions.isEmpty())
+        parts << QStringLiteral("where ") + conditions.join(QStringLiteral(" and "));
+    QStringList keys;
+    for (const Order &o : order)
+        keys << quoteName(o.column) + (o.descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+    keys << QStringLiteral("rowid");
+    parts << QStringLiteral("order by ") + keys.join(QStringLiteral(", "));
+    if (limit >= 0)
+        parts << (offset > 0 ? QStringLiteral("limit ? offset ?") : QStringLiteral("limit ?"));
+    return parts.join(QLatin1Char(' '));
+}
+
+QVariantList TableQuery::params() const
+{
+    QVariantList out;
+    for (const Filter &f : filters)
+        out << f.value;
+    if (limit >= 0) {
+        out << limit;
+        if (offset > 0)
+            out << offset;
+    }
+    return out;
+}
+
+QString TableQuery::selectSql() const
+{
+    return QStringLiteral("select * from %1 %2").arg(quoteName(table), clauses());
+}
+
+QString TableQuery::rowidSql() const
+{
+    return QStringLiteral("select rowid from %1 %2").arg(quoteName(table), clauses());
+}
+
+QString TableQuery::selectWithRowidSql(const QString &rowidAlias) const
+{
+    return QStringLiteral("select rowid as %1, * from %2 %3").arg(quoteName(rowidAlias), quoteName(table), clauses());
+}
+
+}  // namespace qv
