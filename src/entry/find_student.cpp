@@ -45,11 +45,11 @@ FindOutcome copyMatches(Database &db, FindBy by, const QString &typed)
     for (const QString &key : keys) {
         out.key = key;
         const QVariantList params{key};
-        auto first = db.scalar(QStringLiteral("select rowid from xscj %1 order by rowid limit 1").arg(where), params);
+        auto first = db.scalar(QStringLiteral("select rowid from `xscj` %1 order by rowid limit 1").arg(where), params);
         if (!first)
             continue;
         out.firstRowid = first->toLongLong();
-        out.count = db.selectInto(TempFind, QStringLiteral("select * from xscj %1 order by rowid").arg(where), params);
+        out.count = db.selectInto(TempFind, QStringLiteral("select * from `xscj` %1 order by rowid").arg(where), params);
         out.kind = FindOutcome::Found;
         return out;
     }

@@ -37,7 +37,7 @@ int refreshTotals(Database &db, const QStringList &courses)
     QVector<qint64> ids;
     QVector<QVariantList> values;
     {
-        Statement read = db.prepare(QStringLiteral("select %1 from xscj order by rowid").arg(select.join(u',')));
+        Statement read = db.prepare(QStringLiteral("select %1 from `xscj` order by rowid").arg(select.join(u',')));
         while (read.next()) {
             ids << read.value(0).toLongLong();
             QVariantList row;
@@ -63,7 +63,7 @@ int refreshTotals(Database &db, const QStringList &courses)
         }
     }
     if (!sets.isEmpty()) {
-        Statement write = db.prepare(QStringLiteral("update xscj set %1 where rowid=?").arg(sets.join(u',')));
+        Statement write = db.prepare(QStringLiteral("update `xscj` set %1 where rowid=?").arg(sets.join(u',')));
         for (int r = 0; r < ids.size(); ++r) {
             QVariantList p = values[r];
             p << ids[r];
@@ -102,13 +102,13 @@ ClassRefresh refreshClasses(Database &db, int width, int start)
     QVector<qint64> ids;
     QVector<QVariant> numbers;
     {
-        Statement read = db.prepare(QStringLiteral("select rowid, %1 from xscj order by rowid").arg(quoteName(QStringLiteral("学号"))));
+        Statement read = db.prepare(QStringLiteral("select rowid, %1 from `xscj` order by rowid").arg(quoteName(QStringLiteral("学号"))));
         while (read.next()) {
             ids << read.value(0).toLongLong();
             numbers << read.value(1);
         }
     }
-    Statement write = db.prepare(QStringLiteral("update xscj set %1=? where rowid=?").arg(quoteName(QStringLiteral("班级"))));
+    Statement write = db.prepare(QStringLiteral("update `xscj` set %1=? where rowid=?").arg(quoteName(QStringLiteral("班级"))));
     for (int r = 0; r < ids.size(); ++r) {
         if (numbers[r].isNull()) {
             out.stoppedAtNullNumber = true;
@@ -161,7 +161,7 @@ int clearGrades(Database &db, const QStringList &courses)
     Database::Transaction t(db);
     int rows = 0;
     if (!sets.isEmpty())
-        rows = db.exec(QStringLiteral("update xscj set %1").arg(sets.join(u',')));
+        rows = db.exec(QStringLiteral("update `xscj` set %1").arg(sets.join(u',')));
     dropDerivedTables(db, courses);
     t.commit();
     return rows;

@@ -33,7 +33,7 @@ AddCourse addCourse(Database &db, const QString &name, const CourseMarks &marks,
             *problem = why;
         return AddCourse::BadName;
     }
-    db.exec(QStringLiteral("insert into kcinfo values(?,?,?,?,?)"),
+    db.exec(QStringLiteral("insert into `kcinfo` values(?,?,?,?,?)"),
             {name, storeSingle(marks.full), storeSingle(marks.pass), storeSingle(marks.excellent),
              storeSingle(marks.low)});
     return AddCourse::Added;
@@ -41,10 +41,10 @@ AddCourse addCourse(Database &db, const QString &name, const CourseMarks &marks,
 
 bool modifyCourse(Database &db, const QString &name, const CourseMarks &marks)
 {
-    if (!db.scalar(QStringLiteral("select 1 from kcinfo where \"课程\"=?"), {name}))
+    if (!db.scalar(QStringLiteral("select 1 from `kcinfo` where `课程`=?"), {name}))
         return false;
-    db.exec(QStringLiteral("update kcinfo set \"总分\"=?,\"及格分\"=?,\"优秀分\"=?,\"极低分\"=? where rowid="
-                           "(select min(rowid) from kcinfo where \"课程\"=?)"),
+    db.exec(QStringLiteral("update `kcinfo` set `总分`=?,`及格分`=?,`优秀分`=?,`极低分`=? where rowid="
+                           "(select min(rowid) from `kcinfo` where `课程`=?)"),
             {storeSingle(marks.full), storeSingle(marks.pass), storeSingle(marks.excellent), storeSingle(marks.low),
              name});
     return true;
@@ -52,9 +52,9 @@ bool modifyCourse(Database &db, const QString &name, const CourseMarks &marks)
 
 bool deleteCourse(Database &db, const QString &name)
 {
-    if (!db.scalar(QStringLiteral("select 1 from kcinfo where \"课程\"=?"), {name}))
+    if (!db.scalar(QStringLiteral("select 1 from `kcinfo` where `课程`=?"), {name}))
         return false;
-    db.exec(QStringLiteral("delete from kcinfo where \"课程\"=?"), {name});
+    db.exec(QStringLiteral("delete from `kcinfo` where `课程`=?"), {name});
     return true;
 }
 
@@ -79,7 +79,7 @@ void carryImport(Database &db, const QStringList &courses)
     for (int i = 0; i < target.size(); ++i)
         marks += i ? QStringLiteral(",?") : QStringLiteral("?");
     Statement ins = db.prepare(
-        QStringLiteral("insert into xscj(%1) values(%2)").arg(target.join(QLatin1Char(',')), marks));
+        QStringLiteral("insert into `xscj`(%1) values(%2)").arg(target.join(QLatin1Char(',')), marks));
     Statement read = db.prepare(
         QStringLiteral("select %1 from %2 order by rowid").arg(select.join(QLatin1Char(',')), quoteName(tbl::TestTable)));
     while (read.next()) {
@@ -123,7 +123,7 @@ FinishResult finishCourses(Database &db, bool newDatabase, bool importPending)
         } else {
             // A fresh copy of the current table, never a stale one.
             db.dropTableIfExists(tbl::tempxscj);
-            db.selectInto(tbl::tempxscj, QStringLiteral("select * from xscj order by rowid"));
+            db.selectInto(tbl::tempxscj, QStringLiteral("select * from `xscj` order by rowid"));
             db.dropTable(tbl::xscj);
             db.exec(xscjCreateSql(courses));
             const QStringList old = db.columnNames(tbl::tempxscj);
@@ -135,7 +135,7 @@ FinishResult finishCourses(Database &db, bool newDatabase, bool importPending)
             for (const QString &c : cols)
                 quoted << quoteName(c);
             const QString list = quoted.join(QLatin1Char(','));
-            db.exec(QStringLiteral("insert into xscj(%1) select %1 from tempxscj order by rowid").arg(list));
+            db.exec(QStringLiteral("insert into `xscj`(%1) select %1 from `tempxscj` order by rowid").arg(list));
         }
         resetBands(db);
         t.commit();

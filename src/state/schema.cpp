@@ -8,19 +8,19 @@ namespace qv {
 
 QString kcinfoCreateSql()
 {
-    return QStringLiteral("create table \"kcinfo\"(\"课程\" text(20),\"总分\" single,\"及格分\" single,"
-                          "\"优秀分\" single,\"极低分\" single)");
+    return QStringLiteral("create table `kcinfo`(`课程` text(20),`总分` single,`及格分` single,"
+                          "`优秀分` single,`极低分` single)");
 }
 
 QString fsdinfoCreateSql()
 {
-    return QStringLiteral("create table \"fsdinfo\"(\"区间\" text(10),\"课程\" text(20),\"最小 >=\" single,"
-                          "\"最大 <\" single)");
+    return QStringLiteral("create table `fsdinfo`(`区间` text(10),`课程` text(20),`最小 >=` single,"
+                          "`最大 <` single)");
 }
 
 QString xxnjinfoCreateSql()
 {
-    return QStringLiteral("create table \"xxnjinfo\"(\"学校\" text(40),\"年级\" text(20))");
+    return QStringLiteral("create table `xxnjinfo`(`学校` text(40),`年级` text(20))");
 }
 
 QString xscjCreateSql(const QStringList &courses)
@@ -28,8 +28,8 @@ QString xscjCreateSql(const QStringList &courses)
     QString clause;
     for (const QString &c : courses)
         clause += quoteName(c) + QStringLiteral(" single,");
-    return QStringLiteral("create table \"xscj\"(\"学号\" text(20),\"姓名\" text(10),\"班级\" text(12),") + clause +
-           QStringLiteral("\"总分\" single)");
+    return QStringLiteral("create table `xscj`(`学号` text(20),`姓名` text(10),`班级` text(12),") + clause +
+           QStringLiteral("`总分` single)");
 }
 
 QVector<CourseRecord> readCourseTable(Database &db)
@@ -81,7 +81,7 @@ QString courseNameProblem(const QString &name, const QStringList &existing)
 void writeDefaultBands(Database &db)
 {
     Database::Transaction t(db);
-    Statement ins = db.prepare(QStringLiteral("insert into fsdinfo values(?,?,?,?)"));
+    Statement ins = db.prepare(QStringLiteral("insert into `fsdinfo` values(?,?,?,?)"));
     auto writeSix = [&](const QString &course, float full) {
         const float d = full / 10.0f;
         ins.run({QStringLiteral("1"), course, storeSingle(full), storeSingle(full)});
