@@ -439,16 +439,16 @@ void Frmcjfx::connectCommands()
 void Frmcjfx::load()
 {
     auto &g = gs();
-    // 1. The lists (the courses come from kcinfo, step 3).
+    // The class lists (the course lists follow once kcinfo has been read).
     for (QComboBox *c : {Combo1, cmbCombo1}) {
         c->addItem(QStringLiteral("all"));
         for (int i = 1; i <= MaxClasses; ++i)
             c->addItem(QString::number(i));
     }
-    // 2.
+    // No busy banner; the effective-score box waits for 吻合率.
     Framezt->hide();
     Text1->setEnabled(false);
-    // 3.
+    // This window's connection and the course list.
     try {
         db_ = openCurrent();
         loadCourses(*db_);
@@ -468,13 +468,13 @@ void Frmcjfx::load()
     TDBGrid2->setLocked(true);
     Framefsdfb->hide();
     Framefind->hide();
-    // 4.
+    // No click pending, the exit question on, no view chosen yet.
     GridClicked = false;
     BandGridClicked = false;
     setConfirmExit(this, true);
     Command1->setEnabled(true);
     ViewSource = View();
-    // 5.
+    // The grade's analysis when there is one, else the hint to build it first.
     bool exists = false;
     try {
         exists = db_ && db_->tableExists(analysis::GradeRankTable);
@@ -518,13 +518,13 @@ void Frmcjfx::releaseGrids()
 void Frmcjfx::generateTables()
 {
     auto &g = gs();
-    // 1. No grid keeps an analysis table.
+    // No grid keeps an analysis table.
     untickHighlight(false);
     for (DataGrid *grid : {TDBGrid1, TDBGrid3}) {
         grid->setTable(tbl::xscj);
         grid->refresh();
     }
-    // 2.
+    // The grids let go of the file; the analysis runs on a fresh connection.
     releaseGrids();
     AnalysisResult result;
     {
@@ -553,10 +553,10 @@ void Frmcjfx::generateTables()
             options.effectiveText = Text1->text().trimmed();
             options.bands = Checkfsdfb->isChecked();
             options.classPresent = g.ClassPresent;
-            // 3.-10.
+            // The analysis tables, built in one transaction.
             result = generateStatistics(*db_, options);
         }
-        // 11.
+        // The grade table (or the combined view) is shown.
         if (result.ok) {
             if (Check2bhy->isChecked())
                 showCombined();
@@ -566,7 +566,7 @@ void Frmcjfx::generateTables()
                          true);
         }
     }
-    // 12.
+    // A failure is told, and the commands follow whether the tables exist.
     if (!result.ok) {
         prompter().warn(Tip, result.error.isEmpty() ? QStringLiteral("生成统计表没有成功。") : result.error);
         bool exists = false;
@@ -625,16 +625,16 @@ Frmcjfx::View statsView(const QString &klass, bool limited, const QString &limit
 
 void Frmcjfx::showStats()
 {
-    // 1.
+    // 两表合一 shows the combined view instead.
     if (Check2bhy->isChecked()) {
         showCombined();
         return;
     }
-    // 2.-5.
+    // The view of the class chosen, with its statistic rows below.
     untickHighlight(false);
     const View v = statsView(cmbCombo1->currentText().trimmed(), Checkbj->isChecked(), Textbj->text());
     if (!showView(v, true))
-        prompter().notice(Tip, NoClassTable);  // 6.
+        prompter().notice(Tip, NoClassTable);  // the class has no table
 }
 
 void Frmcjfx::showCombined()
@@ -654,9 +654,9 @@ void Frmcjfx::setCombined(bool on)
 
 void Frmcjfx::showSingleSubject()
 {
-    // 1.
+    // Colours go before the view changes.
     untickHighlight(false);
-    // 2.
+    // The ranking table of the course must exist.
     const QString course = Combo2->currentText().trimmed();
     const QString table = singleSubjectTableName(Combo2->currentText());
     bool exists = false;
@@ -668,7 +668,7 @@ void Frmcjfx::showSingleSubject()
         prompter().notice(Tip, QStringLiteral("单科成绩排名表不存在，请先点击左边的“生成统计表”，然后再查看！"));
         return;
     }
-    // 3.-4.
+    // The class and the top places chosen.
     View v;
     v.query = TableQuery(table);
     v.kind = QStringLiteral("单科成绩排名");
@@ -688,10 +688,10 @@ void Frmcjfx::showSingleSubject()
     TDBGrid1->refresh();
     TDBGrid1->setCurrentRow(0);
     GridClicked = false;
-    // 5.
+    // The grade's statistic rows stay below.
     TDBGrid3->setTable(analysis::GradeRankTable);
     TDBGrid3->refresh();
-    // 6.
+    // The view is what 导出为EXCEL文件 writes.
     ViewSource = v;
 }
 

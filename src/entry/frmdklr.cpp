@@ -142,12 +142,12 @@ QString Frmdklr::course() const { return Combo1->currentText(); }
 void Frmdklr::load()
 {
     auto &g = gs();
-    // 1.
+    // The class list: "All" and the classes 1 to 30.
     Combo2->addItem(AllClasses);
     for (int i = 1; i <= MaxClasses; ++i)
         Combo2->addItem(QString::number(i));
     Combo2->setCurrentIndex(0);
-    // 2.-5.
+    // The grid and this window's connection, the course list, and the first student with the score stored for the first course.
     TDBGrid1->setDatabase(g.DatabasePath, g.DatabasePassword);
     try {
         db_ = openCurrent();
@@ -161,7 +161,7 @@ void Frmdklr::load()
     } catch (const DbError &e) {
         prompter().warn(Title, e.text());
     }
-    // 6.
+    // The grid shows every class.
     TDBGrid1->setCaption(QStringLiteral("所有班级　成绩表"));
     setGridStatement(AllClasses);
     refreshGrid();
@@ -238,7 +238,7 @@ void Frmdklr::browse(bool announce)
 
 void Frmdklr::storeScore()
 {
-    // 1.
+    // Number, name and score must be there.
     if (Textxh->text().isEmpty()) {
         prompter().warn(Title, QStringLiteral("你还没有输入新的学号呢！"));
         return;
@@ -257,7 +257,7 @@ void Frmdklr::storeScore()
         prompter().warn(Title, QStringLiteral("还没有设置课程，不能录入分数！请先在“课程设置”中设置课程。"));
         return;
     }
-    // 2.-3.
+    // The row the score belongs to, and the score written into it.
     single::ScoreTarget target;
     try {
         target = single::findScoreRow(*db_, Textxh->text(), shownRowid_);
@@ -278,13 +278,13 @@ void Frmdklr::storeScore()
                                    .arg(Textxh->text().trimmed(), target.numericForm));
         return;
     }
-    // 4.
+    // Ready for the next score.
     TDBGrid1->setCaption(course() + QStringLiteral("成绩表"));
     Textfenshu->setFocus();
     Textfenshu->clear();
     prompter().beep();
     setGridStatement(AllClasses);
-    // 5.-7.
+    // On to the next student in table order; the end of the table and a student without a number stop the walk.
     std::optional<single::Student> next;
     try {
         next = single::studentAfter(*db_, target.rowid, course());
@@ -311,7 +311,7 @@ void Frmdklr::storeScore()
     showStudent(*next);
     const double score = valueOf(next->score);
     Textfenshu->setText(next->score.isNull() || score == 0 ? QString() : shown(next->score));
-    // 8.
+    // The grid shows the score just stored and stands on the next student.
     refreshGrid();
     GridClicked = false;
     int row = -1;

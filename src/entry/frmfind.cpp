@@ -78,18 +78,18 @@ void Frmfind::openConnection()
 
 void Frmfind::search()
 {
-    // 1. A fresh connection sees the latest rows; the main grid lets go of tempfind.
+    // A fresh connection sees the latest rows; the main grid lets go of tempfind.
     openConnection();
     if (!db_)
         return;
     showTableInMainGrid(tbl::xscj);
     try {
-        // 2.-3.
+        // The last result goes first; a tempfind in use stops the search.
         if (!dropTempFind(*db_)) {
             prompter().notice(Title, QStringLiteral("统计表正在使用，不能删除！"));
             return;
         }
-        // 4.
+        // Something to search for must be typed.
         const bool byNumber = Optionxh->isChecked();
         QString description;
         if (byNumber) {
@@ -102,19 +102,19 @@ void Frmfind::search()
             return;
         }
         const FindBy by = byNumber ? FindBy::Number : FindBy::Name;
-        // 5.-6.
+        // The matches are copied into tempfind.
         const FindOutcome found = copyMatches(*db_, by, byNumber ? Text1->text() : Text2->text());
         description = (byNumber ? QStringLiteral("学号为 ") : QStringLiteral("姓名为 ")) + found.key;
         if (found.kind != FindOutcome::Found) {
             prompter().warn(Title, QStringLiteral("没有找到符合条件的数据！"));
             return;
         }
-        // 7.
+        // The first match fills the main window's entry fields.
         showRowInMainWindow(found.firstRowid);
-        // 8.
+        // How many were found.
         prompter().warn(Title, description + QStringLiteral(" 的信息找到啦！共有") + QString::number(found.count) +
                                    QStringLiteral("条符合要求。"));
-        // 9.
+        // The main grid lists the matches.
         showTableInMainGrid(TempFind);
     } catch (const DbError &e) {
         prompter().warn(Title, e.text());

@@ -308,7 +308,7 @@ void Frmmain::buildMenus()
 void Frmmain::load()
 {
     auto &g = gs();
-    // 1.
+    // The class lists, and no course box or highlight label yet.
     Combobj->addItem(QStringLiteral("all"));
     for (int i = 1; i <= MaxClasses; ++i) {
         Combobj->addItem(QString::number(i));
@@ -320,11 +320,11 @@ void Frmmain::load()
     Combokc->hide();
     for (QLabel *l : Labelcmdbj)
         l->hide();
-    // 2.
+    // The caption says where the grade database is and whether it is new.
     TDBGrid1->setCaption(QStringLiteral("当前成绩单的位置在：") + g.DatabasePath +
                          (g.OpenMode == openmode::New ? QStringLiteral(",它是一个新建的成绩单数据库。")
                                                       : QStringLiteral(",它是一个已存在的成绩单数据库。")));
-    // 3.-4.
+    // This window's connection and the course list.
     try {
         db_ = openCurrent();
         loadCourses(*db_);
@@ -332,7 +332,7 @@ void Frmmain::load()
         prompter().warn(QStringLiteral("操作提示"), e.text());
         g.CourseCount = 0;
     }
-    // 5.-6.
+    // One label and entry box per course; the others stay hidden.
     for (int i = 0; i < 20; ++i) {
         Label2[i]->hide();
         Text1[i]->hide();
@@ -346,11 +346,11 @@ void Frmmain::load()
     Label7->setText(QStringLiteral("您共设置了") + (g.CourseCount >= 1 ? g.Courses[1] : QString()) + QStringLiteral("、") +
                     (g.CourseCount >= 2 ? g.Courses[2] : QString()) + QStringLiteral("等") +
                     QString::number(g.CourseCount) + QStringLiteral("门课程。"));
-    // 7.
+    // The grade cursor and the grid over xscj in table order.
     reopenCursor();
     TDBGrid1->setDatabase(g.DatabasePath, g.DatabasePassword);
     TDBGrid1->setTable(tbl::xscj);
-    // 8.-9.
+    // An existing database shows its first student and its school; a new one is existing from now on.
     if (g.OpenMode == openmode::Existing) {
         if (!cursorRows.isEmpty()) {
             cursorPos = 0;
@@ -375,7 +375,7 @@ void Frmmain::load()
     } else {
         g.OpenMode = openmode::Existing;
     }
-    // 10.
+    // Ready: the grid shows all of xscj and closing asks the exit question.
     GridClicked = false;
     Framezt->hide();
     ViewQuery = TableQuery(tbl::xscj);
