@@ -15,6 +15,10 @@ using namespace analysis;
 
 namespace {
 
+// The page cache while the tables are written: 256 MiB holds everything a
+// run writes for a grade of 100,000 students and 20 courses.
+constexpr int WriteCacheKib = 256 * 1024;
+
 int effectiveIndex(qint64 n, int count)
 {
     if (count <= 0)
@@ -187,6 +191,8 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
 
         // Drop the old tables and write the new ones in one transaction: a
         // failure, or a killed run, leaves the previous tables as they were.
+        // The cache holds every page written until the commit.
+        Database::LargeCache cache(db, WriteCacheKib);
         Database::Transaction t(db);
         for (const QString &name : analysisTablesToDrop(courses))
             db.dropTableIfExists(name);

@@ -66,13 +66,24 @@ double readScore(const Statement &s, int i)
 
 bool readFittingScore(const Statement &s, int i, double &out)
 {
-    if (s.columnType(i) == ValueType::Text) {
+    // One look at the stored type per value: this runs for every score of xscj.
+    switch (s.columnType(i)) {
+    case ValueType::Integer:
+        out = double(s.columnInt64(i));
+        break;
+    case ValueType::Real:
+        out = s.columnDouble(i);
+        break;
+    case ValueType::Text: {
         const QString t = s.columnText(i);
         if (valOverflows(t))
             return false;
         out = val(t);
-    } else {
-        out = readScore(s, i);
+        break;
+    }
+    default:
+        out = Blank;
+        break;
     }
     return isBlank(out) || fitsSingle(out);
 }

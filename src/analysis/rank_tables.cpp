@@ -37,34 +37,26 @@ inline void prefetchRow(const void *p, size_t bytes)
         __builtin_prefetch(c + off);
 }
 
-// Binds a stored value as it was read, so it is written back unchanged.
-void bindCell(Statement &ins, int i, const Cell &c)
+// Sets a stored value as it was read, so it is written back unchanged.
+void setCell(BulkInsert &ins, int column, const Cell &c)
 {
     switch (c.kind) {
     case Cell::Null:
-        ins.bindNull(i);
+        ins.setNull(column);
         break;
     case Cell::Int:
-        ins.bindInt64(i, c.i);
+        ins.setInt64(column, c.i);
         break;
     case Cell::Real:
-        ins.bindDouble(i, c.d);
+        ins.setDouble(column, c.d);
         break;
     case Cell::Text:
-        ins.bindUtf8(i, c.s);
+        ins.setUtf8(column, c.s);
         break;
     case Cell::Blob:
-        ins.bindBlob(i, c.s);
+        ins.setBlob(column, c.s);
         break;
     }
-}
-
-QString placeholders(int n)
-{
-    QString marks;
-    for (int i = 0; i < n; ++i)
-        marks += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return marks;
 }
 
 QString rankTableCreateSql(const QString &table, const GradeData &g)
@@ -82,7 +74,7 @@ qint64 writeRankTable(Database &db, const QString &table, const GradeData &g, co
 {
     db.exec(rankTableCreateSql(table, g));
     const int ncol = int(g.columns.size());
-    Statement ins(db, QStringLiteral("insert into %1 values(%2)").arg(quoteName(table), placeholders(ncol + 2)));
+    BulkInsert ins(db, table, ncol + 2, qint64(t.rows.size() + t.extra.size()));
     constexpr size_t ahead = 8;
     for (size_t k = 0; k < t.rows.size(); ++k) {
         const int r = t.rows[k];
@@ -94,13 +86,13 @@ qint64 writeRankTable(Database &db, const QString &table, const GradeData &g, co
         for (int j = 0; j < ncol; ++j) {
             const int s = g.scoreOfColumn[size_t(j)];
             if (s >= 0)
-                ins.bindDouble(j + 1, g.sc(r, s));
+                ins.setDouble(j + 1, g.sc(r, s));
             else
-                bindCell(ins, j + 1, g.cell(r, g.passOfColumn[size_t(j)]));
+                setCell(ins, j + 1, g.cell(r, g.passOfColumn[size_t(j)]));
         }
-        ins.bindDouble(ncol + 1, t.classRank[k]);
-        ins.bindDouble(ncol + 2, t.gradeRank[k]);
-        ins.run();
+        ins.setDouble(ncol + 1, t.classRank[k]);
+        ins.setDouble(ncol + 2, t.gradeRank[k]);
+        ins.endRow();
     }
     const std::string mark = toUtf8(StatMark);
     for (const OutRow &o : t.extra) {
@@ -108,21 +100,18 @@ qint64 writeRankTable(Database &db, const QString &table, const GradeData &g, co
             const int s = g.scoreOfColumn[size_t(j)];
             const int p = g.passOfColumn[size_t(j)];
             if (s >= 0)
-                ins.bindDouble(j + 1, o.v[size_t(s)]);
+                ins.setDouble(j + 1, o.v[size_t(s)]);
             else if (p == g.passXh)
-                ins.bindUtf8(j + 1, mark);
+                ins.setUtf8(j + 1, mark);
             else if (p == g.passXm)
-                ins.bindUtf8(j + 1, o.name);
+                ins.setUtf8(j + 1, o.name);
             else if (p == g.passBj && !o.cls.empty())
-                ins.bindUtf8(j + 1, o.cls);
-            else
-                ins.bindNull(j + 1);
+                ins.setUtf8(j + 1, o.cls);
         }
-        ins.bindNull(ncol + 1);
-        ins.bindNull(ncol + 2);
-        ins.run();
+        ins.endRow();
     }
-    return qint64(t.rows.size() + t.extra.size());
+    ins.finish();
+    return ins.rows();
 }
 
 qint64 writeSingleSubject(Database &db, const QString &course, const GradeData &g, const RankOrder &sorted,
@@ -132,21 +121,22 @@ qint64 writeSingleSubject(Database &db, const QString &course, const GradeData &
     db.exec(QStringLiteral("create table %1(`学号` text(20),`姓名` text(10),`班级` text(12),%2 single,"
                            "`级名次` single)")
                 .arg(quoteName(table), quoteName(course)));
-    Statement ins(db, QStringLiteral("insert into %1 values(?,?,?,?,?)").arg(quoteName(table)));
+    BulkInsert ins(db, table, 5, qint64(sorted.order.size()));
     const std::vector<int> &order = sorted.order;
     constexpr size_t ahead = 8;
     for (size_t k = 0; k < order.size(); ++k) {
         const int r = order[k];
         if (k + ahead < order.size())
             prefetchRow(&g.cell(order[k + ahead], 0), sizeof(Cell) * size_t(g.nPass));
-        bindCell(ins, 1, g.cell(r, g.passXh));
-        bindCell(ins, 2, g.cell(r, g.passXm));
-        bindCell(ins, 3, g.cell(r, g.passBj));
-        ins.bindDouble(4, sorted.value[k]);
-        ins.bindDouble(5, rank[k]);
-        ins.run();
+        setCell(ins, 1, g.cell(r, g.passXh));
+        setCell(ins, 2, g.cell(r, g.passXm));
+        setCell(ins, 3, g.cell(r, g.passBj));
+        ins.setDouble(4, sorted.value[k]);
+        ins.setDouble(5, rank[k]);
+        ins.endRow();
     }
-    return qint64(order.size());
+    ins.finish();
+    return ins.rows();
 }
 
 }  // namespace analysis

@@ -18,7 +18,11 @@ RankOrder descendingOrder(std::span<const double> values)
         else
             keys.push_back({v, int(r)});
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    // Highest first, equal values in table order: the row position decides
+    // between equal values, so a plain sort keeps ties in table order.
+    std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
+        return a.first > b.first || (a.first == b.first && a.second < b.second);
+    });
     RankOrder out;
     out.filled = int(keys.size());
     out.order.reserve(rows);

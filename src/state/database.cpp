@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 #include <sqlite3.h>
@@ -424,6 +425,133 @@ QVariant Statement::value(const QString &name) const
     return value(i);
 }
 
+// ---------------------------------------------------------------- BulkInsert
+
+namespace {
+
+// The most rows one statement carries; beyond this a step hardly gets cheaper per row.
+constexpr int MostRowsPerInsert = 64;
+// Each row a statement carries makes it dearer to prepare by about what a
+// dozen rows save by being written in batches: a statement of n rows pays
+// off once it is used some 16 times, so a table expected to get r rows gets
+// at most r / 16 rows per statement.
+constexpr qint64 UsesPerStatement = 16;
+
+QString insertSql(const QString &table, int columns, int rows)
+{
+    QString row = QStringLiteral("(");
+    for (int c = 0; c < columns; ++c)
+        row += c ? QStringLiteral(",?") : QStringLiteral("?");
+    row += QLatin1Char(')');
+    QString sql = QStringLiteral("insert into %1 values").arg(quoteName(table));
+    sql.reserve(sql.size() + rows * (row.size() + 1));
+    for (int r = 0; r < rows; ++r) {
+        if (r)
+            sql += QLatin1Char(',');
+        sql += row;
+    }
+    return sql;
+}
+
+}  // namespace
+
+BulkInsert::BulkInsert(Database &db, const QString &table, int columns, qint64 expectedRows)
+    : db_(db), table_(table), columns_(std::max(columns, 1))
+{
+    // No more rows than the engine's limit on parameters per statement allows.
+    const int limit = db.handle() ? sqlite3_limit(db.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 999;
+    qint64 rows = std::min(MostRowsPerInsert, limit / columns_);
+    if (expectedRows >= 0)
+        rows = std::min(rows, expectedRows / UsesPerStatement);
+    batch_ = int(std::max<qint64>(rows, 1));
+    values_.resize(size_t(batch_) * size_t(columns_));
+}
+
+BulkInsert::~BulkInsert() = default;
+
+void BulkInsert::setInt64(int column, qint64 value)
+{
+    Value &v = at(column);
+    v.type = ValueType::Integer;
+    v.i = value;
+}
+
+void BulkInsert::setDouble(int column, double value)
+{
+    Value &v = at(column);
+    v.type = std::isnan(value) ? ValueType::Null : ValueType::Real;
+    v.d = value;
+}
+
+void BulkInsert::setUtf8(int column, std::string_view utf8)
+{
+    Value &v = at(column);
+    v.type = ValueType::Text;
+    v.bytes = utf8;
+}
+
+void BulkInsert::setBlob(int column, std::string_view bytes)
+{
+    Value &v = at(column);
+    v.type = ValueType::Blob;
+    v.bytes = bytes;
+}
+
+void BulkInsert::endRow()
+{
+    ++rows_;
+    if (++pending_ < batch_) {
+        // The next row starts out Null.
+        std::fill_n(values_.begin() + qsizetype(pending_) * columns_, columns_, Value());
+        return;
+    }
+    if (!full_)
+        full_ = std::make_unique<Statement>(db_, insertSql(table_, columns_, batch_));
+    const int rows = pending_;
+    pending_ = 0;
+    write(*full_, 0, rows);
+    std::fill_n(values_.begin(), columns_, Value());
+}
+
+void BulkInsert::finish()
+{
+    const int rows = pending_;
+    pending_ = 0;
+    if (rows > 0 && !one_)
+        one_ = std::make_unique<Statement>(db_, insertSql(table_, columns_, 1));
+    for (int r = 0; r < rows; ++r)
+        write(*one_, r, 1);
+    std::fill_n(values_.begin(), columns_, Value());
+}
+
+void BulkInsert::write(Statement &s, int first, int rows)
+{
+    const size_t begin = size_t(first) * size_t(columns_);
+    const size_t count = size_t(rows) * size_t(columns_);
+    for (size_t k = 0; k < count; ++k) {
+        const Value &v = values_[begin + k];
+        const int index = int(k) + 1;
+        switch (v.type) {
+        case ValueType::Null:
+            s.bindNull(index);
+            break;
+        case ValueType::Integer:
+            s.bindInt64(index, v.i);
+            break;
+        case ValueType::Real:
+            s.bindDouble(index, v.d);
+            break;
+        case ValueType::Text:
+            s.bindUtf8(index, v.bytes);
+            break;
+        case ValueType::Blob:
+            s.bindBlob(index, v.bytes);
+            break;
+        }
+    }
+    s.run();
+}
+
 // ---------------------------------------------------------------- Database
 
 Database::Database(sqlite3 *db, const QString &path, const QString &key) : db_(db), path_(path), key_(key) {}
@@ -463,13 +591,28 @@ void Database::setup(sqlite3 *db)
 
 namespace {
 
+// How every connection is opened. The engine itself is set up once, before
+// the first connection: no count of allocated memory (nothing here asks for
+// it, and it takes a global lock around every allocation). A connection is
+// only ever used by the thread that opened it, so it needs no lock of its
+// own around every call either (SQLITE_OPEN_NOMUTEX).
+int openFlags()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+    return SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+}
+
 // Opens an existing file with the given key (none for a plain file) and reads
 // its schema once, so that a wrong key or a busy file shows up here.
 sqlite3 *connect(const QString &path, const QString &key, void (*setup)(sqlite3 *))
 {
     sqlite3 *db = nullptr;
     const QByteArray p = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(p.constData(), &db, openFlags(), nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         throw cannotOpen(path);
@@ -501,7 +644,7 @@ std::unique_ptr<Database> Database::create(const QString &path, const QString &p
         throw DbError(dberr::TableExists, QStringLiteral("文件“%1”已经存在。").arg(shown(path)));
     sqlite3 *db = nullptr;
     const QByteArray p = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(p.constData(), &db, openFlags() | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = utf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
@@ -697,6 +840,29 @@ int Database::selectInto(const QString &target, const QString &select, const QVa
     const int n = exec(QStringLiteral("insert into %1 %2").arg(quoteName(target), select), params);
     t.commit();
     return n;
+}
+
+// ---------------------------------------------------------------- LargeCache
+
+Database::LargeCache::LargeCache(Database &db, int kib) : db_(db)
+{
+    const std::optional<QVariant> size = db_.scalar(QStringLiteral("pragma cache_size"));
+    if (!size)
+        return;
+    previous_ = size->toLongLong();
+    // A negative size counts KiB rather than pages.
+    db_.exec(QStringLiteral("pragma cache_size = %1").arg(-qint64(kib)));
+}
+
+Database::LargeCache::~LargeCache()
+{
+    if (!previous_ || !db_.db_)
+        return;
+    try {
+        db_.exec(QStringLiteral("pragma cache_size = %1").arg(*previous_));
+    } catch (const DbError &) {
+        // The connection keeps the larger cache; nothing is lost.
+    }
 }
 
 // ---------------------------------------------------------------- Transaction

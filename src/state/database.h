@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -154,6 +155,60 @@ private:
     QString sql_;
 };
 
+// Writes many rows into one table, in the order they are given (table
+// order), several rows per statement: "insert into t values(...),(...),...".
+// One engine step then writes up to 64 rows, which costs far less per row
+// than one step per row (生成统计表 writes millions of rows). A statement of
+// many rows takes longer to prepare, so a table of few rows (`expectedRows`,
+// when known) gets fewer rows per statement; the last rows that do not fill
+// a statement are written one by one.
+//
+// Set the values of a row with the typed setters (1-based columns; a column
+// not set is Null), close it with endRow(), and call finish() after the last
+// row. Texts and blobs are not copied: they must stay alive and unchanged
+// until finish() has run. Rows not yet written when the writer is destroyed
+// without finish() (after a failure) are dropped.
+class BulkInsert {
+public:
+    BulkInsert(Database &db, const QString &table, int columns, qint64 expectedRows = -1);
+    ~BulkInsert();
+    BulkInsert(const BulkInsert &) = delete;
+    BulkInsert &operator=(const BulkInsert &) = delete;
+
+    void setNull(int column) { at(column) = Value(); }
+    void setInt64(int column, qint64 value);
+    // A NaN (a blank value in the engine's arrays) is written as Null.
+    void setDouble(int column, double value);
+    void setUtf8(int column, std::string_view utf8);
+    void setBlob(int column, std::string_view bytes);
+    // The current row is complete; a full batch of rows is written.
+    void endRow();
+    // Writes the rows still waiting. Throws DbError on failure.
+    void finish();
+    // Rows handed over with endRow() so far.
+    qint64 rows() const { return rows_; }
+
+private:
+    struct Value {
+        ValueType type = ValueType::Null;
+        qint64 i = 0;
+        double d = 0;
+        std::string_view bytes;
+    };
+    Value &at(int column) { return values_[size_t(pending_) * size_t(columns_) + size_t(column - 1)]; }
+    // Binds `rows` waiting rows from `first` on into a statement of that many rows and runs it.
+    void write(Statement &s, int first, int rows);
+    Database &db_;
+    QString table_;
+    int columns_;
+    int batch_;    // rows per full statement
+    int pending_ = 0;  // complete rows waiting to be written
+    qint64 rows_ = 0;
+    std::vector<Value> values_;  // batch_ rows of columns_ values
+    std::unique_ptr<Statement> full_;  // batch_ rows
+    std::unique_ptr<Statement> one_;   // a single row
+};
+
 class Database {
 public:
     // Makes a new, empty grade database file. Fails when the file exists.
@@ -201,6 +256,24 @@ public:
     // 3010 when the target exists. Returns the number of rows copied.
     int selectInto(const QString &target, const QString &select, const QVariantList &params = {});
 
+    // A larger page cache for one large unit of work while the scope lives:
+    // the pages it writes (about 90 MB when 生成统计表 runs on 100,000
+    // students) stay in memory until the commit instead of being written out,
+    // and the journal synced, part by part. The cache grows only as pages are
+    // used, so a small database takes no more memory; the previous size comes
+    // back when the scope ends.
+    class LargeCache {
+    public:
+        LargeCache(Database &db, int kib);
+        ~LargeCache();
+        LargeCache(const LargeCache &) = delete;
+        LargeCache &operator=(const LargeCache &) = delete;
+
+    private:
+        Database &db_;
+        std::optional<qint64> previous_;
+    };
+
     // Runs statements that belong together as one unit: commit() keeps the
     // work, leaving the scope without commit() rolls it all back. Nests: the
     // outermost unit is a real transaction (begin immediate ... commit, or a
@@ -236,6 +309,7 @@ public:
 
 private:
     friend class Statement;
+    friend class BulkInsert;
     sqlite3 *handle() const { return db_; }
     Database(sqlite3 *db, const QString &path, const QString &key);
     static void setup(sqlite3 *db);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace qv;
 
@@ -147,6 +148,68 @@ TEST(Database, TypedBindsAndReadsKeepEachValueAndItsType)
     EXPECT_THROW(refused.step(), DbError);
     refused.bindInt64(1, 1);
     EXPECT_EQ(refused.step(), Statement::Step::Done);  // usable again after the failure
+}
+
+TEST(Database, BulkInsertWritesEveryRowInOrderAcrossFullAndPartBatches)
+{
+    test::Fixture fx;
+    auto db = Database::create(fx.file("t.mdb"));
+    db->exec("create table t(n, x single, s text(10), b)");
+    const std::vector<std::string> names = {"甲", "乙", "丙"};
+    const std::string_view blob("\0\x02", 2);
+    const int count = 150;  // two full batches of 64 rows and a rest of 22
+    BulkInsert ins(*db, "t", 4);
+    for (int n = 0; n < count; ++n) {
+        ins.setInt64(1, n);
+        ins.setDouble(2, n % 10 == 0 ? std::nan("") : n + 0.5);
+        if (n % 3)
+            ins.setUtf8(3, names[size_t(n) % names.size()]);  // every third row leaves it Null
+        if (n == count - 1)
+            ins.setBlob(4, blob);
+        ins.endRow();
+    }
+    EXPECT_LT(db->rowCount("t"), count);  // the rest waits for finish()
+    ins.finish();
+    EXPECT_EQ(ins.rows(), count);
+
+    Statement q = db->prepare("select n, x, s, b from t order by rowid");
+    int n = 0;
+    while (q.step() == Statement::Step::Row) {
+        EXPECT_EQ(q.columnInt64(0), n);
+        if (n % 10 == 0)
+            EXPECT_TRUE(q.isNull(1)) << n;
+        else
+            EXPECT_EQ(q.columnDouble(1), n + 0.5);
+        if (n % 3)
+            EXPECT_EQ(q.columnUtf8(2), names[size_t(n) % names.size()]);
+        else
+            EXPECT_TRUE(q.isNull(2)) << n;
+        if (n == count - 1)
+            EXPECT_EQ(q.columnBlob(3), blob);
+        else
+            EXPECT_TRUE(q.isNull(3)) << n;
+        ++n;
+    }
+    EXPECT_EQ(n, count);
+
+    db->exec("create table u(x not null)");
+    BulkInsert refused(*db, "u", 1);
+    refused.endRow();  // a row left Null
+    EXPECT_THROW(refused.finish(), DbError);
+    EXPECT_EQ(db->rowCount("u"), 0);
+}
+
+TEST(Database, LargeCacheLastsForItsScope)
+{
+    test::Fixture fx;
+    auto db = Database::create(fx.file("t.mdb"));
+    const auto cacheSize = [&] { return db->scalar("pragma cache_size")->toLongLong(); };
+    db->exec("pragma cache_size = -3000");
+    {
+        Database::LargeCache cache(*db, 65536);
+        EXPECT_EQ(cacheSize(), -65536);
+    }
+    EXPECT_EQ(cacheSize(), -3000);
 }
 
 TEST(Database, SelectIntoKeepsDeclaredTypesAndRowOrder)
