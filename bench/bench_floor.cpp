@@ -21,7 +21,8 @@
 //                        (no global lock and count around every allocation)
 //   --single-thread      sqlite3_config(SQLITE_CONFIG_SINGLETHREAD): no locks at all
 //   --page-size BYTES    pragma page_size for the new file (SQLite's default is 4,096)
-//   --rows-per-insert K  insert K rows per statement (values(...),(...),...)
+//   --rows-per-insert K  insert up to K rows per statement (values(...),(...),...),
+//                        as many as 999 parameters allow
 //   --int                bind whole numbers as integers instead of doubles
 //   --rerun              build the tables once untimed, then time a second build that
 //                        first drops them in the same transaction (as a second 生成统计表)
@@ -80,7 +81,9 @@ struct Settings {
 class Insert {
 public:
     Insert(sqlite3 *d, const std::string &table, int columns, const Settings &set)
-        : db_(d), table_(table), columns_(columns), batch_(std::max(1, set.batch)), integers_(set.integers)
+        // At most 999 parameters in one statement (SQLite's default limit).
+        : db_(d), table_(table), columns_(columns), batch_(std::clamp(set.batch, 1, 999 / columns)),
+          integers_(set.integers)
     {
         full_ = prepare(batch_);
         if (batch_ > 1)
