@@ -1,28 +1,28 @@
 // The floor for the analysis benchmark: the time it takes merely to write as
 // many rows as 生成统计表 writes, with the same tables and row widths, into a
-// fresh database, one prepared insert per table reused for every row, all in
-// one transaction. No reading, sorting or counting.
+// fresh database, all in one transaction. No reading, sorting or counting.
 //
 //   bench_floor OUT.mdb --students N --courses C --classes K --extra E [settings]
 //
 // E is the number of statistic and band rows appended to each rank table.
 // Prints the seconds taken and the number of rows written.
 //
-// The settings try out changes to the write path (bench/README.md has the
-// figures); without them the connection is set up as the program sets up its
-// own (SQLCipher's defaults, rollback journal, numbers bound as doubles):
+// Without settings it writes as the program writes: connections without
+// their own lock and no count of allocated memory, up to 64 rows per insert
+// statement (no more than 999 parameters, and no more than a sixteenth of
+// the table's rows), a 256 MiB page cache for the transaction, rollback
+// journal, numbers bound as doubles. The settings try out other write paths
+// (bench/README.md has the figures):
+//   --locks              the library's locks: a lock around every call and a
+//                        counted, locked allocator (the program before it dropped them)
+//   --rows-per-insert K  up to K rows per insert statement (1: one statement per row)
 //   --cache-size KIB     pragma cache_size = -KIB (SQLite's default is 2,000 KiB)
 //   --secure-delete V    pragma secure_delete = V (0, 1 or fast; SQLCipher's default is 1)
 //   --journal MODE       pragma journal_mode = MODE (delete, truncate, persist, wal, memory)
 //   --synchronous V      pragma synchronous = V (for comparison only: off is not crash safe)
 //   --cache-spill V      pragma cache_spill = V (off: dirty pages stay in memory until the commit)
-//   --nomutex            open with SQLITE_OPEN_NOMUTEX (no lock around every call)
-//   --no-memstatus       sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) before the first open
-//                        (no global lock and count around every allocation)
 //   --single-thread      sqlite3_config(SQLITE_CONFIG_SINGLETHREAD): no locks at all
 //   --page-size BYTES    pragma page_size for the new file (SQLite's default is 4,096)
-//   --rows-per-insert K  insert up to K rows per statement (values(...),(...),...),
-//                        as many as 999 parameters allow
 //   --int                bind whole numbers as integers instead of doubles
 //   --rerun              build the tables once untimed, then time a second build that
 //                        first drops them in the same transaction (as a second 生成统计表)
@@ -62,28 +62,30 @@ void exec(sqlite3 *db, const std::string &sql)
 }
 
 struct Settings {
-    int cacheKib = 0;  // 0: the library's default
+    int cacheKib = 256 * 1024;
     std::string secureDelete, journal, synchronous, cacheSpill, key;
-    bool nomutex = false;
-    bool noMemstatus = false;
+    bool nomutex = true;
+    bool noMemstatus = true;
     bool singleThread = false;
     int pageSize = 0;
     bool integers = false;
     bool rerun = false;
     bool swap = false;
     bool io = false;
-    int batch = 1;
+    int batch = 64;
 };
 
 // One prepared insert for a table, reused for every row. With batch > 1 it
-// inserts that many rows per statement ("values(...),(...),..."); the rows
-// of a last, shorter batch go through a statement of their own length.
+// inserts several rows per statement ("values(...),(...),..."), as many as
+// the program would for a table of that many rows; the rows of a last,
+// shorter batch go through a statement of their own length.
 class Insert {
 public:
-    Insert(sqlite3 *d, const std::string &table, int columns, const Settings &set)
-        // At most 999 parameters in one statement (SQLite's default limit).
-        : db_(d), table_(table), columns_(columns), batch_(std::clamp(set.batch, 1, 999 / columns)),
-          integers_(set.integers)
+    Insert(sqlite3 *d, const std::string &table, int columns, int expectedRows, const Settings &set)
+        // At most 999 parameters in one statement (SQLite's default limit),
+        // and a statement used at least 16 times.
+        : db_(d), table_(table), columns_(columns),
+          batch_(std::max(1, std::min({set.batch, 999 / columns, expectedRows / 16}))), integers_(set.integers)
     {
         full_ = prepare(batch_);
         if (batch_ > 1)
@@ -254,7 +256,7 @@ long long writeTables(sqlite3 *db, const Shape &s, const std::vector<Row> &rows,
     auto rankTable = [&](const std::string &table, int from, int step) {
         const std::string name = table + suffix;
         exec(db, "create table " + q(name) + "(" + rankCols + ")");
-        Insert ins(db, name, width, set);
+        Insert ins(db, name, width, (s.students - from + step - 1) / step + s.extra, set);
         for (int i = from; i < s.students; i += step) {
             const Row &r = rows[size_t(i)];
             ins.text(1, r.xh);
@@ -286,7 +288,7 @@ long long writeTables(sqlite3 *db, const Shape &s, const std::vector<Row> &rows,
         const std::string name = course + "单科成绩排名" + suffix;
         exec(db, "create table " + q(name) + "(`学号` text(20),`姓名` text(10),`班级` text(12)," + q(course) +
                      " single,`级名次` single)");
-        Insert ins(db, name, 5, set);
+        Insert ins(db, name, 5, s.students, set);
         for (int i = 0; i < s.students; ++i) {
             const Row &r = rows[size_t(i)];
             ins.text(1, r.xh);
@@ -408,7 +410,7 @@ int main(int argc, char **argv)
     if (argc < 2 || argv[1][0] == '-') {
         std::fputs("用法: bench_floor OUT.mdb --students N --courses C --classes K --extra E\n"
                    "       [--cache-size KIB] [--secure-delete 0|1|fast] [--journal MODE] [--synchronous V]\n"
-                   "       [--cache-spill V] [--nomutex] [--no-memstatus] [--single-thread]\n"
+                   "       [--cache-spill V] [--locks] [--single-thread]\n"
                    "       [--page-size BYTES] [--rows-per-insert K] [--int] [--rerun [--swap]] [--key PASSWORD] [--io]\n",
                    stderr);
         return 1;
@@ -417,21 +419,20 @@ int main(int argc, char **argv)
     const Shape shape{intOption(argc, argv, "--students", 3000), intOption(argc, argv, "--courses", 9),
                       intOption(argc, argv, "--classes", 30), intOption(argc, argv, "--extra", 10)};
     Settings set;
-    set.cacheKib = intOption(argc, argv, "--cache-size", 0);
+    set.cacheKib = intOption(argc, argv, "--cache-size", set.cacheKib);
     set.secureDelete = textOption(argc, argv, "--secure-delete");
     set.journal = textOption(argc, argv, "--journal");
     set.synchronous = textOption(argc, argv, "--synchronous");
     set.key = textOption(argc, argv, "--key");
     set.cacheSpill = textOption(argc, argv, "--cache-spill");
-    set.nomutex = flag(argc, argv, "--nomutex");
-    set.noMemstatus = flag(argc, argv, "--no-memstatus");
+    set.nomutex = set.noMemstatus = !flag(argc, argv, "--locks");
     set.singleThread = flag(argc, argv, "--single-thread");
     set.pageSize = intOption(argc, argv, "--page-size", 0);
     set.integers = flag(argc, argv, "--int");
     set.rerun = flag(argc, argv, "--rerun");
     set.swap = flag(argc, argv, "--swap");
     set.io = flag(argc, argv, "--io");
-    set.batch = intOption(argc, argv, "--rows-per-insert", 1);
+    set.batch = intOption(argc, argv, "--rows-per-insert", set.batch);
     std::remove(path.c_str());
     for (const char *suffix : {"-journal", "-wal", "-shm"})
         std::remove((path + suffix).c_str());
