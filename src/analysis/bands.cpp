@@ -75,19 +75,32 @@ std::vector<OutRow> bandRows(const GradeData &g, const std::vector<int> &student
         out[i].cls = toUtf8(BandRowClass);
         out[i].v.assign(size_t(g.nScore), Blank);
     }
-    // Counted row by row in table order (the order does not change a count).
+    // The bands of each score column, so that each score is read once.
+    std::vector<std::vector<size_t>> bandsOfColumn(size_t(g.nScore));
+    for (size_t i = 0; i < plan.bands.size(); ++i)
+        bandsOfColumn[size_t(plan.bands[i].column)].push_back(i);
+    std::vector<int> columns;
+    for (int c = 0; c < g.nScore; ++c)
+        if (!bandsOfColumn[size_t(c)].empty())
+            columns.push_back(c);
+    // Counted row by row in table order, which reads the scores in the order
+    // they lie in memory (the order does not change a count).
     std::vector<int> rows = students;
     std::sort(rows.begin(), rows.end());
     std::vector<int> count(plan.bands.size(), 0);
     for (int r : rows) {
-        for (size_t i = 0; i < plan.bands.size(); ++i) {
-            const Band &b = plan.bands[i];
-            const double v = g.sc(r, b.column);
+        for (int c : columns) {
+            const double v = g.sc(r, c);
             if (isBlank(v))
                 continue;
             const float f = float(v);
-            if (b.lo == b.hi ? f == b.lo : (f >= b.lo && f < b.hi))
-                ++count[i];
+            for (size_t i : bandsOfColumn[size_t(c)]) {
+                // lo <= f < hi, or f == lo for a band of one score; counted
+                // without a branch, as whether a score falls in is a toss-up.
+                const Band &b = plan.bands[i];
+                const bool one = b.lo == b.hi;
+                count[i] += int((one & (f == b.lo)) | (!one & (f >= b.lo) & (f < b.hi)));
+            }
         }
     }
     for (size_t i = 0; i < plan.bands.size(); ++i)

@@ -1,14 +1,60 @@
 #include "analysis/ranking.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace qv {
 
+namespace {
+
+// A sort key for a value: keys in ascending order are the values in
+// descending order. Zero and negative zero are the same value.
+std::uint64_t descendingKey(double v)
+{
+    if (v == 0)
+        v = 0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    // Negative numbers: all bits flipped; the others: the sign bit set. The
+    // result grows with the value; flipped once more, it falls.
+    bits = (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+    return ~bits;
+}
+
+struct Keyed {
+    std::uint64_t key;
+    int row;
+};
+
+// Sorts by key, equal keys keeping their order: a radix sort a byte at a
+// time, least significant first, skipping the bytes in which every key
+// agrees (scores are mostly whole numbers, whose low bytes are all zero).
+void stableSortByKey(std::vector<Keyed> &items)
+{
+    std::vector<Keyed> other(items.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 257> start{};
+        for (const Keyed &k : items)
+            ++start[((k.key >> shift) & 0xff) + 1];
+        if (std::find(start.begin() + 1, start.end(), items.size()) != start.end())
+            continue;  // one byte value for all: this pass changes nothing
+        for (size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        for (const Keyed &k : items)
+            other[start[(k.key >> shift) & 0xff]++] = k;
+        items.swap(other);
+    }
+}
+
+}  // namespace
+
 RankOrder descendingOrder(std::span<const double> values)
 {
     const size_t rows = values.size();
-    std::vector<std::pair<double, int>> keys;
+    std::vector<Keyed> keys;
     keys.reserve(rows);
     std::vector<int> blanks;
     for (size_t r = 0; r < rows; ++r) {
@@ -16,20 +62,18 @@ RankOrder descendingOrder(std::span<const double> values)
         if (isBlankValue(v))
             blanks.push_back(int(r));
         else
-            keys.push_back({v, int(r)});
+            keys.push_back({descendingKey(v), int(r)});
     }
-    // Highest first, equal values in table order: the row position decides
-    // between equal values, so a plain sort keeps ties in table order.
-    std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
-        return a.first > b.first || (a.first == b.first && a.second < b.second);
-    });
+    // Highest first; the rows were taken in table order and the sort keeps
+    // the order of equal keys, so equal values stay in table order.
+    stableSortByKey(keys);
     RankOrder out;
     out.filled = int(keys.size());
     out.order.reserve(rows);
     out.value.reserve(rows);
-    for (const auto &[v, r] : keys) {
-        out.order.push_back(r);
-        out.value.push_back(v);
+    for (const Keyed &k : keys) {
+        out.order.push_back(k.row);
+        out.value.push_back(values[size_t(k.row)]);
     }
     for (int r : blanks) {
         out.order.push_back(r);

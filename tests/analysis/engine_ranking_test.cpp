@@ -66,6 +66,12 @@ TEST(Ranking, RowsInTableOrderAreSortedHighestFirstTiesInTableOrder)
     EXPECT_EQ(s.order, (std::vector<int>{0, 3, 1, 2, 4}));
     EXPECT_EQ(shown(s.rank), shown({1, B, 3, 3, 5}));
 
+    // Negative values, fractions and a negative zero (equal to zero).
+    const std::vector<double> mixed = {-1, 0, -0.0, 2.5, -3, 1e9, 2.25};
+    const Ranking m = rankDescending(mixed);
+    EXPECT_EQ(m.order, (std::vector<int>{5, 3, 6, 1, 2, 0, 4}));
+    EXPECT_EQ(shown(m.rank), shown({1, 2, 3, 4, 4, 6, 7}));
+
     const Ranking none = rankDescending(std::vector<double>{});
     EXPECT_TRUE(none.order.empty());
     EXPECT_TRUE(none.rank.empty());

@@ -27,7 +27,7 @@ std::unique_ptr<Database> classOfFour(Fixture &fx, const QVariant &last)
 
 TEST(EngineStats, ClassOfFourGivesTheExpectedRows)
 {
-    for (const QVariant last : {QVariant(0), QVariant()}) {
+    for (const QVariant &last : {QVariant(0), QVariant()}) {
         Fixture fx;
         auto db = classOfFour(fx, last);
         analyse(*db, optionsFor(*db, StatOptions::all(), false));

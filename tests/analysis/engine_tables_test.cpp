@@ -245,7 +245,7 @@ TEST(EngineTables, ClassTableNamesAndDropList)
     EXPECT_EQ(classTableName(3), "3");
     EXPECT_EQ(singleSubjectTableName("语文"), "语文单科成绩排名");
     const QStringList drop = analysisTablesToDrop({"语文"});
-    for (const QString &t : {"级名次", "各班情况对比", "各班情况对比2", "tempcjdb", "tempmcddb", "语文单科成绩排名",
+    for (const char *t : {"级名次", "各班情况对比", "各班情况对比2", "tempcjdb", "tempmcddb", "语文单科成绩排名",
                              "1", "30", "临时"})
-        EXPECT_TRUE(drop.contains(t)) << t.toStdString();
+        EXPECT_TRUE(drop.contains(QString::fromUtf8(t))) << t;
 }
