@@ -4,8 +4,8 @@
 // Run: QT_QPA_PLATFORM=offscreen ./bench_main_window [students]
 #include "entry/frmmain.h"
 #include "entry/maintenance.h"
-#include "output/data_grid.h"
-#include "output/prompter.h"
+#include "ui/data_grid.h"
+#include "ui/prompter.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/schema.h"

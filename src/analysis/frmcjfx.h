@@ -5,7 +5,7 @@
 
 #include "analysis/band_settings.h"
 #include "state/table_query.h"
-#include "state/window_flow.h"
+#include "ui/window_flow.h"
 
 #include <QVariantList>
 #include <QWidget>

@@ -11,7 +11,6 @@
 
 namespace qv {
 
-class BusyBanner;
 class Database;
 
 // One table of a one-key export and the sheet it becomes.
@@ -52,20 +51,10 @@ using MissingTableQuestion = std::function<bool(const OneKeySheet &)>;
 
 // Writes the sheets of the tables that exist into a new workbook at `path`
 // (.xls or .xlsx by its extension). No file is written when no sheet is.
-// The questions are asked first; the reading and writing then run behind
-// the busy banner.
+// The questions are asked first; `beforeWork` runs next (the windows show
+// the busy banner there), then the reading and writing.
 OneKeyOutcome exportSheets(Database &db, const QString &path, const QList<OneKeySheet> &sheets,
-                           const MissingTableQuestion &onMissing = {}, BusyBanner *banner = nullptr);
-
-// ------------------------------------------------------------------ commands
-// The three commands with their dialogs and messages (through the prompter).
-
-// 一键导出 of the analysis window: 全年级 and the flagged classes.
-void oneKeyExportAnalysis(Database &db, BusyBanner *banner = nullptr);
-// Menu 一键导出各班成绩分析: asks before going on past a missing table; the
-// classes of xscj join the class flags first.
-void oneKeyExportAllAnalysis(Database &db, BusyBanner *banner = nullptr);
-// Menu 一键导出各班分析对比: the class comparison and rank-segment tables.
-void oneKeyExportAllComparison(Database &db, BusyBanner *banner = nullptr);
+                           const MissingTableQuestion &onMissing = {},
+                           const std::function<void()> &beforeWork = {});
 
 }  // namespace qv

@@ -1,7 +1,7 @@
 // The desktop program qorvane.
 #include "app/windows.h"
-#include "output/prompter.h"
-#include "state/window_flow.h"
+#include "ui/prompter.h"
+#include "ui/window_flow.h"
 
 #include <QApplication>
 #include <QFont>

@@ -5,8 +5,8 @@
 #include "entry/frmfind.h"
 #include "entry/frmmain.h"
 #include "settings/frmcjkc.h"
-#include "state/frmks.h"
-#include "state/window_flow.h"
+#include "start/frmks.h"
+#include "ui/window_flow.h"
 
 namespace qv {
 

@@ -1,15 +1,15 @@
 #include "entry/frmdklr.h"
 
 #include "entry/single_subject.h"
-#include "output/data_grid.h"
-#include "output/prompter.h"
-#include "output/window_behaviours.h"
-#include "output/widgets.h"
+#include "ui/data_grid.h"
+#include "ui/prompter.h"
+#include "ui/window_behaviours.h"
+#include "ui/widgets.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/numbers.h"
 #include "state/schema.h"
-#include "state/window_flow.h"
+#include "ui/window_flow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,12 +1,12 @@
 #include "entry/frmfind.h"
 
 #include "entry/find_student.h"
-#include "output/prompter.h"
-#include "output/widgets.h"
+#include "ui/prompter.h"
+#include "ui/widgets.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/schema.h"
-#include "state/window_flow.h"
+#include "ui/window_flow.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "state/table_query.h"
-#include "state/window_flow.h"
+#include "ui/window_flow.h"
 
 #include <QMainWindow>
 #include <QVariantList>

@@ -1,7 +1,7 @@
 // The one-key exports of the analysis tables from the main window's menu.
-#include "analysis/one_key_export.h"
+#include "ui/one_key_commands.h"
 #include "entry/frmmain.h"
-#include "output/prompter.h"
+#include "ui/prompter.h"
 #include "state/database.h"
 #include "state/global_state.h"
 

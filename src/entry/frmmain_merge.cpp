@@ -2,12 +2,12 @@
 // database and take over the scores still missing here.
 #include "entry/frmmain.h"
 #include "entry/merge.h"
-#include "output/data_grid.h"
-#include "output/prompter.h"
-#include "output/window_behaviours.h"
+#include "ui/data_grid.h"
+#include "ui/prompter.h"
+#include "ui/window_behaviours.h"
 #include "state/database.h"
 #include "state/global_state.h"
-#include "state/open_database.h"
+#include "ui/open_prompts.h"
 
 #include <QFileInfo>
 

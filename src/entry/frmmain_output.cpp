@@ -1,9 +1,9 @@
 // Export and print of the main window's current view.
 #include "entry/frmmain.h"
 
-#include "output/data_grid.h"
-#include "output/export.h"
-#include "output/grid_print.h"
+#include "ui/data_grid.h"
+#include "ui/export.h"
+#include "ui/grid_print.h"
 #include "state/schema.h"
 
 namespace qv {

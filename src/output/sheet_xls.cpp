@@ -8,6 +8,7 @@
 
 #include "output/sheet_grid.h"
 
+#include <utility>
 #include <QBitArray>
 #include <QDate>
 #include <QSet>
@@ -818,9 +819,8 @@ Sheet XlsBook::read(int index) const
                 const quint16 n = c.word();
                 text = bytesText(c.bytes(n));
             }
-            if (textResult)
-                set(textResult->first, textResult->second, text);
-            textResult.reset();
+            if (const auto target = std::exchange(textResult, std::nullopt))
+                set(target->first, target->second, text);
             break;
         }
         default:

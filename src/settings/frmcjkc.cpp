@@ -1,17 +1,17 @@
 #include "settings/frmcjkc.h"
 
-#include "output/data_grid.h"
-#include "output/export.h"
-#include "output/grid_print.h"
-#include "output/prompter.h"
-#include "output/window_behaviours.h"
-#include "output/widgets.h"
+#include "ui/data_grid.h"
+#include "ui/export.h"
+#include "ui/grid_print.h"
+#include "ui/prompter.h"
+#include "ui/window_behaviours.h"
+#include "ui/widgets.h"
 #include "settings/course_settings.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/numbers.h"
 #include "state/schema.h"
-#include "state/window_flow.h"
+#include "ui/window_flow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include "analysis/one_key_export.h"
+#include "ui/one_key_commands.h"
 #include "output/sheet_reader.h"
 
 #include <QFile>

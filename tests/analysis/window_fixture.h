@@ -4,7 +4,7 @@
 
 #include "analysis/analysis_engine.h"
 #include "analysis/frmcjfx.h"
-#include "output/data_grid.h"
+#include "ui/data_grid.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/schema.h"

@@ -2,7 +2,7 @@
 // the band settings grid.
 #include "window_fixture.h"
 
-#include "output/grid_print.h"
+#include "ui/grid_print.h"
 #include "output/page_writer.h"
 #include "output/sheet_reader.h"
 

@@ -3,8 +3,8 @@
 // the row counter and the way out.
 #include "window_fixture.h"
 
-#include "output/window_behaviours.h"
-#include "state/window_flow.h"
+#include "ui/window_behaviours.h"
+#include "ui/window_flow.h"
 
 #include <QApplication>
 #include <QBrush>

@@ -152,7 +152,7 @@ TEST_F(Cli, ExportWritesOneSheetPerTable)
     const QString file = fx.file("demo.mdb");
     ASSERT_EQ(cli({"demo", file, "--students", "30", "--classes", "2", "--courses", "2"}).code, 0);
     ASSERT_EQ(cli({"analyze", file}).code, 0);
-    for (const QString out : {fx.file("a.xls"), fx.file("a.xlsx")}) {
+    for (const QString &out : {fx.file("a.xls"), fx.file("a.xlsx")}) {
         const CliRun r = cli({"export", file, out, "级名次", "2"});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_EQ(SheetReader::sheetNames(out), (QStringList{"级名次", "2"}));

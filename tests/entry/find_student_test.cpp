@@ -1,10 +1,10 @@
 #include "entry/find_student.h"
 #include "entry/frmfind.h"
 #include "entry/frmmain.h"
-#include "output/data_grid.h"
+#include "ui/data_grid.h"
 #include "state/database.h"
 #include "state/global_state.h"
-#include "state/window_flow.h"
+#include "ui/window_flow.h"
 #include "support/fixtures.h"
 #include "support/scripted_prompter.h"
 

@@ -1,10 +1,10 @@
 // The main grade window: load, views, the grade cursor, add / modify /
 // delete, the grid lock, the highlight labels, 成绩分析 and the exit question.
 #include "entry/frmmain.h"
-#include "output/data_grid.h"
+#include "ui/data_grid.h"
 #include "state/database.h"
 #include "state/global_state.h"
-#include "state/window_flow.h"
+#include "ui/window_flow.h"
 #include "support/fixtures.h"
 #include "support/scripted_prompter.h"
 

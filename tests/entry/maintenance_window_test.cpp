@@ -1,9 +1,9 @@
 // The maintenance commands of the main window: their questions, input and
 // messages, word for word.
 #include "entry/frmmain.h"
-#include "output/data_grid.h"
+#include "ui/data_grid.h"
 #include "state/database.h"
-#include "state/window_flow.h"
+#include "ui/window_flow.h"
 #include "support/fixtures.h"
 #include "support/scripted_prompter.h"
 

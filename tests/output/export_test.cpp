@@ -1,13 +1,13 @@
 // 导出为EXCEL文件: the save dialog, the refusals, the success texts, the
 // failure texts, and the files read back.
 #include "entry/frmmain.h"
-#include "output/data_grid.h"
-#include "output/export.h"
+#include "ui/data_grid.h"
+#include "ui/export.h"
 #include "output/sheet_reader.h"
 #include "settings/frmcjkc.h"
 #include "state/database.h"
 #include "state/global_state.h"
-#include "state/window_flow.h"
+#include "ui/window_flow.h"
 #include "support/fixtures.h"
 #include "support/scripted_prompter.h"
 

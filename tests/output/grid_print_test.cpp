@@ -1,13 +1,13 @@
 // 打印 / 预览 of grids: the boxes, the title, the grid's caption, and the
 // pages handed to the preview.
 #include "entry/frmmain.h"
-#include "output/data_grid.h"
-#include "output/grid_print.h"
+#include "ui/data_grid.h"
+#include "ui/grid_print.h"
 #include "output/page_writer.h"
 #include "settings/frmcjkc.h"
 #include "state/database.h"
 #include "state/global_state.h"
-#include "state/window_flow.h"
+#include "ui/window_flow.h"
 #include "support/fixtures.h"
 #include "support/scripted_prompter.h"
 

@@ -1,10 +1,10 @@
-#include "output/data_grid.h"
+#include "ui/data_grid.h"
 #include "settings/course_settings.h"
 #include "settings/frmcjkc.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/schema.h"
-#include "state/window_flow.h"
+#include "ui/window_flow.h"
 #include "support/fixtures.h"
 #include "support/scripted_prompter.h"
 
@@ -155,12 +155,12 @@ TEST(CourseSettings, AddRefusesBadFullScoresDuplicatesAndATwentyFirstCourse)
     test::Fixture fx;
     fx.gradeDb("a.mdb", {{"语文"}}).reset();
     Frmcjkc w;
-    for (const QString &full : {"0", "", "abc"}) {
+    for (const char *full : {"0", "", "abc"}) {
         p.clear();
         w.Combo1->setEditText("数学");
         w.Text1[0]->setText(full);
         w.addCourse();
-        ASSERT_EQ(p.boxes.size(), 1) << full.toStdString();
+        ASSERT_EQ(p.boxes.size(), 1) << full;
         EXPECT_EQ(p.boxes[0].kind, "info");
         EXPECT_EQ(p.boxes[0].title, "请重填总分项");
         EXPECT_EQ(p.boxes[0].text, "你填入了错误的总分，总分不能不填也不能为0　。");

@@ -323,11 +323,13 @@ TEST(Database, FilesAreOpenedByWhatTheirFirstBytesSay)
                 EXPECT_EQ(c.error, 0) << "opened with '" << password.toStdString() << "'";
             } catch (const DbError &e) {
                 EXPECT_EQ(e.number(), c.error) << e.text().toStdString();
-                if (c.error == dberr::WrongPassword)
+                if (c.error == dberr::WrongPassword) {
                     EXPECT_EQ(e.description(), "密码不对，或者这不是成绩数据库文件。");
-                if (c.error == dberr::NotGradeDatabase)
+                }
+                if (c.error == dberr::NotGradeDatabase) {
                     EXPECT_TRUE(e.description().contains("不是") && e.description().contains(path))
                         << e.text().toStdString();
+                }
             }
         }
     }

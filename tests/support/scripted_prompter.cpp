@@ -14,7 +14,7 @@ std::optional<QString> ScriptedPrompter::take(const char *what)
         ADD_FAILURE() << "no scripted answer left for " << what;
         return std::nullopt;
     }
-    auto a = answers.front();
+    std::optional<QString> a = std::move(answers.front());
     answers.pop_front();
     return a;
 }

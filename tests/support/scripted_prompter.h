@@ -1,7 +1,7 @@
 // A Prompter for tests: records every box and answers from a queue.
 #pragma once
 
-#include "output/prompter.h"
+#include "ui/prompter.h"
 
 #include <QStringList>
 #include <QVector>

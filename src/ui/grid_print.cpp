@@ -1,8 +1,8 @@
-#include "output/grid_print.h"
+#include "ui/grid_print.h"
 
-#include "output/data_grid.h"
+#include "ui/data_grid.h"
 #include "output/page_writer.h"
-#include "output/prompter.h"
+#include "ui/prompter.h"
 #include "state/database.h"
 #include "state/global_state.h"
 

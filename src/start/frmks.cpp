@@ -1,10 +1,10 @@
-#include "state/frmks.h"
+#include "start/frmks.h"
 
-#include "output/prompter.h"
-#include "output/window_behaviours.h"
+#include "ui/prompter.h"
+#include "ui/window_behaviours.h"
 #include "state/global_state.h"
-#include "state/open_database.h"
-#include "state/window_flow.h"
+#include "start/open_existing.h"
+#include "ui/window_flow.h"
 
 #include <QApplication>
 #include <QCloseEvent>

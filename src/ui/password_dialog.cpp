@@ -1,6 +1,6 @@
-#include "state/password_dialog.h"
+#include "ui/password_dialog.h"
 
-#include "output/prompter.h"
+#include "ui/prompter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,10 @@
-#include "output/export.h"
+#include "ui/export.h"
 
-#include "output/data_grid.h"
-#include "output/prompter.h"
-#include "output/window_behaviours.h"
+#include "output/query_sheet.h"
+
+#include "ui/data_grid.h"
+#include "ui/prompter.h"
+#include "ui/window_behaviours.h"
 #include "state/database.h"
 #include "state/global_state.h"
 
@@ -101,18 +103,7 @@ Sheet readSheet(Database *db, const ExportSource &source, const QString &sheetNa
         own = openCurrent();
         db = own.get();
     }
-    Statement s = db->prepare(source.sql);
-    s.bindAll(source.params);
-    const int cols = s.columnCount();
-    for (int c = 0; c < cols; ++c)
-        sheet.columns << s.columnName(c);
-    while (s.next()) {
-        QVector<QVariant> row(cols);
-        for (int c = 0; c < cols; ++c)
-            row[c] = s.value(c);
-        sheet.rows.push_back(std::move(row));
-    }
-    return sheet;
+    return readQuerySheet(*db, source.sql, source.params, sheetName);
 }
 
 QString exportToExcel(Database *db, const ExportSource &source, const ExportTexts &texts, const QString &sheetName,

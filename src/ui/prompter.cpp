@@ -1,6 +1,6 @@
-#include "output/prompter.h"
+#include "ui/prompter.h"
 
-#include "state/password_dialog.h"
+#include "ui/password_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -2,7 +2,7 @@
 // preview window.
 #include "output/page_writer.h"
 
-#include "output/prompter.h"
+#include "ui/prompter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "output/window_behaviours.h"
+#include "ui/window_behaviours.h"
 
-#include "output/data_grid.h"
-#include "output/prompter.h"
+#include "ui/data_grid.h"
+#include "ui/prompter.h"
 #include "state/global_state.h"
 
 #include <QApplication>

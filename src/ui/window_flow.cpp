@@ -1,6 +1,6 @@
-#include "state/window_flow.h"
+#include "ui/window_flow.h"
 
-#include "output/prompter.h"
+#include "ui/prompter.h"
 
 #include <QCloseEvent>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "output/data_grid.h"
+#include "ui/data_grid.h"
 
 #include "state/database.h"
 #include "state/numbers.h"
