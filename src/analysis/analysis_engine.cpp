@@ -168,14 +168,11 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
         // The band count rows under 级名次 and every class table count
         // students only.
         if (options.bands) {
-            std::vector<int> students;
-            for (int r : grade.rows)
-                if (!g.isStat[size_t(r)])
-                    students.push_back(r);
-            for (OutRow &o : bandRows(g, students, plan))
+            GradeBandRows counted = bandRows(g, plan);
+            for (OutRow &o : counted.grade)
                 grade.extra.push_back(std::move(o));
             for (ClassTable &ct : classes)
-                for (OutRow &o : bandRows(g, ct.students, plan))
+                for (OutRow &o : counted.classes[size_t(ct.number)])
                     ct.t.extra.push_back(std::move(o));
             result.bandRows = int(plan.rowNames.size());
             if (!bandProblem.isEmpty())

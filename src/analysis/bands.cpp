@@ -67,14 +67,8 @@ BandPlan planBands(Database &db, const QStringList &courses)
     return plan;
 }
 
-std::vector<OutRow> bandRows(const GradeData &g, const std::vector<int> &students, const BandPlan &plan)
+GradeBandRows bandRows(const GradeData &g, const BandPlan &plan)
 {
-    std::vector<OutRow> out(plan.rowNames.size());
-    for (size_t i = 0; i < out.size(); ++i) {
-        out[i].name = plan.rowNames[i];
-        out[i].cls = toUtf8(BandRowClass);
-        out[i].v.assign(size_t(g.nScore), Blank);
-    }
     // The bands of each score column, so that each score is read once.
     std::vector<std::vector<size_t>> bandsOfColumn(size_t(g.nScore));
     for (size_t i = 0; i < plan.bands.size(); ++i)
@@ -83,29 +77,48 @@ std::vector<OutRow> bandRows(const GradeData &g, const std::vector<int> &student
     for (int c = 0; c < g.nScore; ++c)
         if (!bandsOfColumn[size_t(c)].empty())
             columns.push_back(c);
-    // Counted row by row in table order, which reads the scores in the order
-    // they lie in memory (the order does not change a count).
-    std::vector<int> rows = students;
-    std::sort(rows.begin(), rows.end());
-    std::vector<int> count(plan.bands.size(), 0);
-    for (int r : rows) {
+    // One count per band for the grade (scope 0) and for each class, row by
+    // row in table order: the scores are read in the order they lie in memory.
+    const size_t bands = plan.bands.size();
+    std::vector<int> count(size_t(MaxClasses + 1) * bands, 0);
+    int *const gradeCount = count.data();
+    for (int r = 0; r < g.rows; ++r) {
+        if (g.isStat[size_t(r)])
+            continue;
+        int *const classCount = g.classNumber[size_t(r)] ? count.data() + g.classNumber[size_t(r)] * bands : nullptr;
         for (int c : columns) {
             const double v = g.sc(r, c);
             if (isBlank(v))
                 continue;
             const float f = float(v);
             for (size_t i : bandsOfColumn[size_t(c)]) {
-                // lo <= f < hi, or f == lo for a band of one score; counted
+                // lo <= f < hi, or f == lo for a band of one score; tested
                 // without a branch, as whether a score falls in is a toss-up.
                 const Band &b = plan.bands[i];
                 const bool one = b.lo == b.hi;
-                count[i] += int((one & (f == b.lo)) | (!one & (f >= b.lo) & (f < b.hi)));
+                const int in = int((one & (f == b.lo)) | (!one & (f >= b.lo) & (f < b.hi)));
+                gradeCount[i] += in;
+                if (classCount)
+                    classCount[i] += in;
             }
         }
     }
-    for (size_t i = 0; i < plan.bands.size(); ++i)
-        out[size_t(plan.bands[i].row)].v[size_t(plan.bands[i].column)] = count[i];
-    return out;
+    auto rowsOf = [&](const int *counts) {
+        std::vector<OutRow> out(plan.rowNames.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            out[i].name = plan.rowNames[i];
+            out[i].cls = toUtf8(BandRowClass);
+            out[i].v.assign(size_t(g.nScore), Blank);
+        }
+        for (size_t i = 0; i < bands; ++i)
+            out[size_t(plan.bands[i].row)].v[size_t(plan.bands[i].column)] = counts[i];
+        return out;
+    };
+    GradeBandRows result;
+    result.grade = rowsOf(gradeCount);
+    for (int n = 1; n <= MaxClasses; ++n)
+        result.classes[size_t(n)] = rowsOf(count.data() + size_t(n) * bands);
+    return result;
 }
 
 }  // namespace qv::analysis

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "analysis/grade_data.h"
+#include "state/global_state.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -43,8 +45,14 @@ struct BandPlan {
 // described in `skipped`. Throws DbError when fsdinfo cannot be read.
 BandPlan planBands(Database &db, const QStringList &courses);
 
-// The band count rows of some student rows.
-std::vector<OutRow> bandRows(const GradeData &g, const std::vector<int> &students, const BandPlan &plan);
+// The band count rows of the whole grade and of each class, counted in one
+// pass over xscj: every student row (statistic rows left in xscj are not
+// counted) counts for the grade and for its class (by the one class rule).
+struct GradeBandRows {
+    std::vector<OutRow> grade;
+    std::array<std::vector<OutRow>, MaxClasses + 1> classes;  // 1-based
+};
+GradeBandRows bandRows(const GradeData &g, const BandPlan &plan);
 
 }  // namespace analysis
 
