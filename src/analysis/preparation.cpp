@@ -15,18 +15,27 @@ namespace qv {
 
 using namespace analysis;
 
+namespace {
+
+// Flags the class of a stored 班级 (column i of the current row) when it is one of 1 .. 30.
+void flagClass(const Statement &s, int i, std::array<bool, MaxClasses + 1> &flags)
+{
+    const double v = readScore(s, i);
+    const int n = isBlank(v) ? 0 : classOf(v);
+    if (n >= 1 && n <= MaxClasses)
+        flags[size_t(n)] = true;
+}
+
+}  // namespace
+
 std::array<bool, MaxClasses + 1> classesPresent(Database &db)
 {
     std::array<bool, MaxClasses + 1> flags{};
     if (!db.tableExists(tbl::xscj) || !db.hasColumn(tbl::xscj, QStringLiteral("班级")))
         return flags;
     Statement s(db, QStringLiteral("select `班级` from xscj"));
-    while (s.next()) {
-        const double v = readScore(s, 0);
-        const int n = isBlank(v) ? 0 : classOf(v);
-        if (n >= 1 && n <= MaxClasses)
-            flags[size_t(n)] = true;
-    }
+    while (s.next())
+        flagClass(s, 0, flags);
     return flags;
 }
 
@@ -40,10 +49,11 @@ PrepareResult prepareAnalysis(Database &db)
         checkGradeTable(db, courses, nullptr);
         Database::Transaction t(db);
         // One pass: a row with a blank score or a total that is not the sum
-        // of its scores is rewritten; the others are left as they are.
-        constexpr int First = 4;  // rowid, 总分, 学号, 姓名, then the courses
+        // of its scores is rewritten; the others are left as they are. The
+        // same pass flags the classes (the rewrite leaves 班级 alone).
+        constexpr int First = 5;  // rowid, 总分, 学号, 姓名, 班级, then the courses
         QStringList select = {QStringLiteral("rowid"), quoteName(QStringLiteral("总分")), quoteName(QStringLiteral("学号")),
-                              quoteName(QStringLiteral("姓名"))};
+                              quoteName(QStringLiteral("姓名")), quoteName(QStringLiteral("班级"))};
         QStringList assign;
         for (const QString &c : courses) {
             select << quoteName(c);
@@ -57,6 +67,7 @@ PrepareResult prepareAnalysis(Database &db)
             const int C = int(courses.size());
             while (s.next()) {
                 ++out.students;
+                flagClass(s, 4, out.classPresent);
                 float sum = 0.0f;
                 int blanks = 0;
                 for (int i = 0; i < C; ++i) {
@@ -88,8 +99,6 @@ PrepareResult prepareAnalysis(Database &db)
             upd.bindInt64(2, rowid);
             upd.run();
         }
-        // Read before the commit, so that nothing can fail after it.
-        out.classPresent = classesPresent(db);
         t.commit();
         out.ok = true;
     } catch (const DbError &e) {
