@@ -45,9 +45,7 @@ struct MainWindow : ::testing::Test {
     void TearDown() override { resetWindowFlow(); }
     void students()
     {
-        Fixture::addStudent(*db, "1001", "张三", "1", {80, 90}, 170);
-        Fixture::addStudent(*db, "1002", "李四", "2", {70, QVariant()}, 70);
-        Fixture::addStudent(*db, "1003", "王五", "1", {95, 60}, 155);
+        Fixture::addSmallClass(*db, 3);
     }
     QStringList column(const QString &sql)
     {

@@ -66,10 +66,7 @@ struct MainWindowExport : ::testing::TestWithParam<const char *> {
     {
         resetWindowFlow();
         db = f.gradeDb(QStringLiteral("g.mdb"), {{QStringLiteral("语 文")}, {QStringLiteral("数学")}});
-        Fixture::addStudent(*db, "1001", "张三", "1", {80, 90}, 170);
-        Fixture::addStudent(*db, "1002", "李四", "2", {70, QVariant()}, 70);
-        Fixture::addStudent(*db, "1003", "王五", "1", {95, 60}, 155);
-        Fixture::addStudent(*db, "1004", "欧阳明", "1", {88.5, 70}, 158.5);
+        Fixture::addSmallClass(*db, 4);
     }
     void TearDown() override { resetWindowFlow(); }
     QString target(const QString &base) const { return f.file(base + QLatin1String(GetParam())); }

@@ -78,8 +78,7 @@ struct MainWindowPrint : ::testing::Test {
     {
         resetWindowFlow();
         db = f.gradeDb(QStringLiteral("g.mdb"), {{QStringLiteral("语文")}, {QStringLiteral("数学")}});
-        Fixture::addStudent(*db, "1001", "张三", "1", {80, 90}, 170);
-        Fixture::addStudent(*db, "1002", "李四", "2", {70, QVariant()}, 70);
+        Fixture::addSmallClass(*db, 2);
         gs().SchoolName = QStringLiteral("一中");
         gs().GradeName = QStringLiteral("九年级");
     }

@@ -46,4 +46,14 @@ void Fixture::addStudent(Database &db, const QString &xh, const QString &xm, con
     db.exec(QStringLiteral("insert into xscj(%1) values(%2)").arg(names.join(QLatin1Char(',')), marks), v);
 }
 
+void Fixture::addSmallClass(Database &db, int count)
+{
+    addStudent(db, QStringLiteral("1001"), QStringLiteral("张三"), QStringLiteral("1"), {80, 90}, 170);
+    addStudent(db, QStringLiteral("1002"), QStringLiteral("李四"), QStringLiteral("2"), {70, QVariant()}, 70);
+    if (count >= 3)
+        addStudent(db, QStringLiteral("1003"), QStringLiteral("王五"), QStringLiteral("1"), {95, 60}, 155);
+    if (count >= 4)
+        addStudent(db, QStringLiteral("1004"), QStringLiteral("欧阳明"), QStringLiteral("1"), {88.5, 70}, 158.5);
+}
+
 }  // namespace qv::test

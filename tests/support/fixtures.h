@@ -27,6 +27,12 @@ public:
     static void addStudent(Database &db, const QString &xh, const QString &xm, const QString &bj,
                            const QVariantList &scores, const QVariant &total = {});
 
+    // The small class most window tests start from (two courses of 100):
+    // 1001 张三 class 1 80/90 (170), 1002 李四 class 2 70/blank (70), then as
+    // many of 1003 王五 class 1 95/60 (155) and 1004 欧阳明 class 1 88.5/70
+    // (158.5) as `count` asks for (2 to 4).
+    static void addSmallClass(Database &db, int count = 3);
+
 private:
     QTemporaryDir tmp_;
 };

@@ -14,9 +14,14 @@ std::optional<QString> ScriptedPrompter::take(const char *what)
         ADD_FAILURE() << "no scripted answer left for " << what;
         return std::nullopt;
     }
-    std::optional<QString> a = std::move(answers.front());
+    // A cancelled answer is an empty optional; a text answer is kept apart so
+    // the optimiser sees every path initialise what it returns.
+    const bool cancelled = !answers.front().has_value();
+    const QString answer = answers.front().value_or(QString());
     answers.pop_front();
-    return a;
+    if (cancelled)
+        return std::nullopt;
+    return answer;
 }
 
 bool ScriptedPrompter::ask(const QString &title, const QString &text)
