@@ -6,19 +6,11 @@ namespace qv {
 
 Sheet readQuerySheet(Database &db, const QString &sql, const QVariantList &params, const QString &sheetName)
 {
+    QueryResult r = db.query(sql, params);
     Sheet sheet;
     sheet.name = sheetName;
-    Statement s = db.prepare(sql);
-    s.bindAll(params);
-    const int cols = s.columnCount();
-    for (int c = 0; c < cols; ++c)
-        sheet.columns << s.columnName(c);
-    while (s.next()) {
-        QVector<QVariant> row(cols);
-        for (int c = 0; c < cols; ++c)
-            row[c] = s.value(c);
-        sheet.rows.push_back(std::move(row));
-    }
+    sheet.columns = std::move(r.columns);
+    sheet.rows = std::move(r.rows);
     return sheet;
 }
 
