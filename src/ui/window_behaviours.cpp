@@ -1,19 +1,18 @@
 #include "ui/window_behaviours.h"
 
 #include "ui/data_grid.h"
+#include "ui/help_window.h"
 #include "ui/prompter.h"
 #include "state/global_state.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace qv {
 
@@ -122,9 +121,14 @@ QString helpPagePath(const QString &page)
 bool openHelp(const QString &page)
 {
     const QString path = helpPagePath(page);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path)) {
+        prompter().warn(QStringLiteral("警告"),
+                        QStringLiteral("找不到帮助文件“%1”。\n请检查程序目录下的 readme 文件夹是否完整，必要时重新安装本程序。")
+                            .arg(QDir::toNativeSeparators(path)));
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+    HelpWindow::instance()->showPage(path);
+    return true;
 }
 
 }  // namespace qv

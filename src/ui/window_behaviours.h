@@ -42,8 +42,9 @@ QCheckBox *makeStripingBox(QWidget *parent, const QList<DataGrid *> &grids, cons
 
 // Starts the desktop calculator; tells the user when none can be started.
 void startCalculator();
-// Opens a help page of the readme folder next to the program ("index.htm").
-// A missing page opens nothing and says nothing. Returns true when a page was opened.
+// Opens a help page of the readme folder next to the program ("index.htm") in
+// the program's own help window. A missing page opens nothing and is told in a
+// warning. Returns true when a page was opened.
 bool openHelp(const QString &page);
 // The full path of a help page.
 QString helpPagePath(const QString &page);

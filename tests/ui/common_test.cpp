@@ -1,4 +1,5 @@
 #include "ui/data_grid.h"
+#include "ui/help_window.h"
 #include "ui/window_behaviours.h"
 #include "start/frmks.h"
 #include "state/global_state.h"
@@ -9,6 +10,13 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextBrowser>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -36,18 +44,77 @@ TEST(PasswordPrompt, EmptyPasswordIsRefusedAndTheTextIsTrimmed)
     EXPECT_EQ(d.password(), "");
 }
 
-TEST(CommonBehaviours, MissingHelpPageOpensNothing)
+namespace {
+// The source tree, found from this file: help pages and sources are read from it.
+QString sourceRoot() { return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../.."); }
+}  // namespace
+
+TEST(CommonBehaviours, MissingHelpPageIsToldAndOpensNothing)
 {
     test::ScriptedPrompter p;
     test::Fixture fx;
     gs().ProgramFolder = fx.dir();
     EXPECT_EQ(helpPagePath("index.htm"), fx.dir() + "/readme/index.htm");
     EXPECT_FALSE(openHelp("nothere.htm"));
-    // The start window's 帮助 with no help folder: no message either.
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].kind, "warn");
+    EXPECT_EQ(p.boxes[0].title, "警告");
+    EXPECT_TRUE(p.boxes[0].text.startsWith("找不到帮助文件“")) << p.boxes[0].text.toStdString();
+    EXPECT_TRUE(p.boxes[0].text.contains("nothere.htm"));
+    // The start window's 帮助 with no help folder: the same warning, no help window.
+    p.clear();
     Frmks w;
     gs().ProgramFolder = fx.dir();
     QTest::mouseClick(w.Command4, Qt::LeftButton);
+    ASSERT_EQ(p.boxes.size(), 1) << p.texts().join(" / ").toStdString();
+    EXPECT_TRUE(p.boxes[0].text.contains("index.htm"));
+    EXPECT_TRUE(HelpWindow::current() == nullptr || !HelpWindow::current()->isVisible());
+}
+
+TEST(CommonBehaviours, HelpOpensInTheProgramsOwnWindow)
+{
+    test::ScriptedPrompter p;
+    gs().ProgramFolder = sourceRoot() + "/help";
+    Frmks w;
+    gs().ProgramFolder = sourceRoot() + "/help";
+    QTest::mouseClick(w.Command4, Qt::LeftButton);
     EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join(" / ").toStdString();
+    HelpWindow *h = HelpWindow::current();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_TRUE(h->windowTitle().startsWith("帮助")) << h->windowTitle().toStdString();
+    EXPECT_TRUE(h->Browser->source().toLocalFile().endsWith("/readme/index.htm"));
+    EXPECT_TRUE(h->Browser->toPlainText().contains("Qorvane 使用教程"));
+    EXPECT_FALSE(h->BackButton->isEnabled());
+    // A second page uses the same window; 后退 goes back to the first.
+    EXPECT_TRUE(openHelp("xjexcel.htm"));
+    EXPECT_EQ(HelpWindow::current(), h);
+    EXPECT_TRUE(h->Browser->toPlainText().contains("sheet1"));
+    ASSERT_TRUE(h->BackButton->isEnabled());
+    QTest::mouseClick(h->BackButton, Qt::LeftButton);
+    EXPECT_TRUE(h->Browser->source().toLocalFile().endsWith("/readme/index.htm"));
+    EXPECT_TRUE(h->ForwardButton->isEnabled());
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join(" / ").toStdString();
+    h->close();
+}
+
+TEST(CommonBehaviours, EveryHelpPageNamedInTheProgramExists)
+{
+    const QRegularExpression re(QStringLiteral("\"([A-Za-z0-9_]+\\.htm)\""));
+    QSet<QString> pages;
+    QDirIterator it(sourceRoot() + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = re.globalMatch(text); m.hasNext();)
+            pages.insert(m.next().captured(1));
+    }
+    // The start window's 帮助 and the four hint pictures at least.
+    for (const char *known : {"index.htm", "open.htm", "xjexcel.htm", "xjaccess.htm", "cjlr.htm", "cjfx.htm"})
+        EXPECT_TRUE(pages.contains(known)) << known;
+    for (const QString &page : pages)
+        EXPECT_TRUE(QFileInfo::exists(sourceRoot() + "/help/readme/" + page)) << page.toStdString();
 }
 
 TEST(CommonBehaviours, ClassFlagsOnlyForClassesOneToThirty)
