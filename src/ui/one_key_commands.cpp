@@ -27,6 +27,11 @@ void tellCount(const OneKeyOutcome &out, const QString &what, const QString &pat
         prompter().warn(Tip, out.errorMessage());
         return;
     }
+    // Every table missing and passed over: no file was written, so no path to show.
+    if (out.count == 0) {
+        prompter().info(Tip, what + QStringLiteral("中，没有导出任何表，没有生成EXCEL文件。"));
+        return;
+    }
     prompter().notice(QStringLiteral("导出成功"), what + QStringLiteral("中，共有") + QString::number(out.count) +
                                                      QStringLiteral("个表已经成功导出为一个EXCEL文件！它的路径是：") + path);
 }

@@ -123,9 +123,10 @@ TEST(OneKeyExport, MenuOnANeverAnalysedDatabaseAsksForEachTable)
     EXPECT_EQ(p.boxes[1].text, stopText("数据库中没有“全年级的成绩分析表”，"));
     EXPECT_EQ(p.boxes[2].text, stopText("数据库中没有“1班的成绩分析表”，"));
     EXPECT_EQ(p.boxes[4].text, stopText("数据库中没有“3班的成绩分析表”，"));
-    EXPECT_EQ(p.boxes[5].kind, "notice");
-    EXPECT_EQ(p.boxes[5].title, "导出成功");
-    EXPECT_EQ(p.boxes[5].text, "全年级和各班成绩分析表中，共有0个表已经成功导出为一个EXCEL文件！它的路径是：" + path);
+    // Nothing went out: no success, no path of a file that was never written.
+    EXPECT_EQ(p.boxes[5].kind, "info");
+    EXPECT_EQ(p.boxes[5].title, "操作提示");
+    EXPECT_EQ(p.boxes[5].text, "全年级和各班成绩分析表中，没有导出任何表，没有生成EXCEL文件。");
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(gs().ClassPresent[1] && gs().ClassPresent[2] && gs().ClassPresent[3]);
 }
