@@ -115,7 +115,7 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
         std::vector<int> all(static_cast<size_t>(g.rows));
         for (int r = 0; r < g.rows; ++r)
             all[size_t(r)] = r;
-        grade.extra = statisticRows(g, all, marks, gradeValues, effective, options.rows, options.effectiveText);
+        grade.extra = statisticRows(g, all, marks, gradeValues, effective, options.rows, result.effectiveN);
         result.statisticRows = int(grade.extra.size());
 
         // The class tables: each class's rows in 级名次 order, ranked among
@@ -161,7 +161,7 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
                 grade.classRank[inGrade[k]] = rank[k];
             }
             const ScopeValues mm = maxMin(g, ct.students);
-            ct.t.extra = statisticRows(g, ct.students, marks, mm, effective, options.rows, options.effectiveText);
+            ct.t.extra = statisticRows(g, ct.students, marks, mm, effective, options.rows, result.effectiveN);
             classes.push_back(std::move(ct));
         }
 

@@ -168,7 +168,7 @@ inline double round2f(float q) { return round2(storeSingle(q)); }
 
 std::vector<OutRow> statisticRows(const GradeData &g, const std::vector<int> &scope, const Marks &marks,
                                   const ScopeValues &mm, const std::vector<double> &effective,
-                                  const StatOptions &o, const QString &effectiveText)
+                                  const StatOptions &o, int effectiveN)
 {
     const int C = g.nScore - 1;
     const int R = int(scope.size());
@@ -278,7 +278,7 @@ std::vector<OutRow> statisticRows(const GradeData &g, const std::vector<int> &sc
     countRows(RowExc, o.excellentCount, RowExcRate, o.excellentRate, exc);
     countRows(RowLow, o.lowCount, RowLowRate, o.lowRate, low);
     if (o.match) {
-        OutRow e = row(RowEff, toUtf8(QStringLiteral("第") + effectiveText.trimmed() + QStringLiteral("名")));
+        OutRow e = row(RowEff, toUtf8(QStringLiteral("第") + QString::number(effectiveN) + QStringLiteral("名")));
         for (size_t c = 0; c < n; ++c)
             e.v[c] = single(effective[c]);
         out.push_back(std::move(e));

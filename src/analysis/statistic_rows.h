@@ -67,11 +67,11 @@ ScopeValues maxMin(const GradeData &g, const std::vector<int> &rows);
 // order of the options. `scope` lists the rows counted (for the whole
 // grade every row of xscj, for a class its students); `mm` holds the scope's highest and
 // lowest values, `effective` the grade's effective score per score column,
-// and `effectiveText` the box 取单科成绩的第 N 名 as typed (for the 班级 of
-// the 有效分 row).
+// and `effectiveN` the rank the effective scores were taken from (for the
+// 班级 of the 有效分 row: the rank used, not the one typed).
 std::vector<OutRow> statisticRows(const GradeData &g, const std::vector<int> &scope, const Marks &marks,
                                   const ScopeValues &mm, const std::vector<double> &effective,
-                                  const StatOptions &options, const QString &effectiveText);
+                                  const StatOptions &options, int effectiveN);
 
 }  // namespace analysis
 

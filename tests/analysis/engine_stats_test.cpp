@@ -149,8 +149,9 @@ TEST(EngineStats, EffectivePlaceOutsideTheRowsTakesTheLastOrFirst)
     const struct {
         const char *n;
         double course, total;
-    } cases[] = {{"60", 40, 70}, {"5", 40, 70}, {"0", 95, 170}, {"-3", 95, 170}, {"abc", 95, 170}, {"1", 95, 170},
-                 {"2.5", 90, 160}};
+        const char *label;  // the rank actually used, shown in the 有效分 row
+    } cases[] = {{"60", 40, 70, "第5名"},  {"5", 40, 70, "第5名"},  {"0", 95, 170, "第1名"},   {"-3", 95, 170, "第1名"},
+                 {"abc", 95, 170, "第1名"}, {"1", 95, 170, "第1名"}, {"2.5", 90, 160, "第2名"}};
     for (const auto &c : cases) {
         Fixture fx;
         auto db = fx.gradeDb("a.mdb", {{"语文"}});
@@ -163,6 +164,8 @@ TEST(EngineStats, EffectivePlaceOutsideTheRowsTakesTheLastOrFirst)
         EXPECT_EQ(stat(*db, "级名次", "有效分", "语文"), c.course) << c.n;
         EXPECT_EQ(stat(*db, "1", "有效分", "总分"), c.total) << c.n;
         EXPECT_EQ(r.grade.last().effective, c.total) << c.n;
+        for (const QString table : {"级名次", "1", "2"})
+            EXPECT_EQ(texts(*db, table, "班级", "where \"姓名\"='有效分'"), QStringList{c.label}) << c.n;
     }
 }
 
