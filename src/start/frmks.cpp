@@ -151,8 +151,7 @@ void Frmks::newDatabase()
         prompter().warn(QStringLiteral("操作提示"), QStringLiteral("你新建的文件已经存在，请更换一个新的！"));
         return;
     }
-    gs().DatabasePath = *path;
-    gs().OpenMode = openmode::New;
+    gs().useDatabase(*path, openmode::New);
     handOver(this, Win::CourseSettings);
 }
 

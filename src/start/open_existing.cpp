@@ -59,8 +59,7 @@ bool openExistingGradeDatabase(const QString &path, BusyBanner *banner, const QD
         prompter().warn(Title, QStringLiteral("这是一个不存在的文件，请选一个已存在的！"));
         return false;
     }
-    gs().DatabasePath = path;
-    gs().OpenMode = openmode::Existing;
+    gs().useDatabase(path, openmode::Existing);
     gs().DatabasePassword.clear();
     auto db = openWithPasswordPrompt(path, gs().DatabasePassword);
     if (!db)

@@ -47,6 +47,16 @@ struct GlobalState {
     void clearClassPresent() { ClassPresent.fill(false); }
     // Sets the ClassPresent entry of a class value; values outside 1..30 set nothing.
     void markClass(double classValue);
+    // Makes `path` the current database, opened as `mode`. The school and
+    // grade names belong to a database: they are cleared until the new one's
+    // xxnjinfo names them, so an earlier database's names never reach a title.
+    void useDatabase(const QString &path, int mode)
+    {
+        DatabasePath = path;
+        OpenMode = mode;
+        SchoolName.clear();
+        GradeName.clear();
+    }
     // Back to the state of program start.
     void reset() { *this = GlobalState(); }
 };

@@ -172,6 +172,37 @@ TEST(StartWindow, OpenChecksPasswordAndTables)
     EXPECT_EQ(gs().OpenMode, openmode::Existing);
 }
 
+TEST(StartWindow, AnotherDatabaseForgetsTheEarlierSchoolAndGrade)
+{
+    FlowRecorder flow;
+    test::ScriptedPrompter p;
+    test::Fixture fx;
+    const QString plain = fx.file("noschool.mdb");
+    {
+        auto db = Database::create(plain, {});
+        db->exec(kcinfoCreateSql());
+        db->exec(xscjCreateSql({"语文"}));
+    }
+    Frmks w;
+    // Opening a database without xxnjinfo.
+    gs().SchoolName = "旧学校";
+    gs().GradeName = "九年级";
+    p.text(plain).no();
+    w.openDatabase();
+    ASSERT_EQ(flow.shown, QStringList{"main"});
+    EXPECT_EQ(gs().SchoolName, "");
+    EXPECT_EQ(gs().GradeName, "");
+    // Making a new one.
+    gs().SchoolName = "旧学校";
+    gs().GradeName = "九年级";
+    p.clear();
+    p.text(fx.file("新.mdb"));
+    w.newDatabase();
+    ASSERT_EQ(flow.shown, (QStringList{"main", "course"}));
+    EXPECT_EQ(gs().SchoolName, "");
+    EXPECT_EQ(gs().GradeName, "");
+}
+
 TEST(StartWindow, OpenRefusesFilesThatAreNotGradeDatabases)
 {
     FlowRecorder flow;
