@@ -2,6 +2,7 @@
 #include "ui/help_window.h"
 #include "ui/window_behaviours.h"
 #include "start/frmks.h"
+#include "settings/frmcjkc.h"
 #include "state/global_state.h"
 #include "ui/password_dialog.h"
 #include "ui/window_flow.h"
@@ -115,6 +116,16 @@ TEST(CommonBehaviours, EveryHelpPageNamedInTheProgramExists)
         EXPECT_TRUE(pages.contains(known)) << known;
     for (const QString &page : pages)
         EXPECT_TRUE(QFileInfo::exists(sourceRoot() + "/help/readme/" + page)) << page.toStdString();
+}
+
+TEST(CommonBehaviours, CourseSettingsExportAndPrintCarryTheSharedTooltips)
+{
+    test::ScriptedPrompter p;
+    gs().reset();
+    Frmcjkc w;
+    EXPECT_EQ(w.Commandexcel->toolTip(), "将左边你看见的表导出为EXCEL文件，方便你的习惯，并可完成更复杂的数据处理和打印能力。");
+    EXPECT_EQ(w.Commandprintpreview->toolTip(),
+              "打印左边你看见的表。提供基本的打印功能，默认为A4纸张，也可用“导出为EXCEL文件”的功能，用EXCEL编辑后再打印。");
 }
 
 TEST(CommonBehaviours, ClassFlagsOnlyForClassesOneToThirty)
