@@ -1,6 +1,7 @@
 #include "entry/frmdklr.h"
 
 #include "entry/single_subject.h"
+#include "entry/students.h"
 #include "ui/data_grid.h"
 #include "ui/prompter.h"
 #include "ui/window_behaviours.h"
@@ -260,6 +261,12 @@ void Frmdklr::storeScore()
     // The row the score belongs to, and the score written into it.
     single::ScoreTarget target;
     try {
+        if (const auto problem = scoreProblem(*db_, course(), Textfenshu->text())) {
+            prompter().warn(QStringLiteral("警告"), *problem);
+            Textfenshu->setFocus();
+            Textfenshu->selectAll();
+            return;
+        }
         target = single::findScoreRow(*db_, Textxh->text(), shownRowid_);
         if (target.kind == single::ScoreTarget::Row)
             single::storeScoreAt(*db_, course(), target.rowid, Textfenshu->text());

@@ -521,6 +521,21 @@ void Frmmain::connectEntry()
     connect(Optionkcjx, &QRadioButton::toggled, this, &Frmmain::updateCourseBox);
     connect(TDBGrid1, &DataGrid::clicked, this, [this] { GridClicked = true; });
     connect(TDBGrid1, &DataGrid::rowChanged, this, &Frmmain::gridRowChanged);
+    // A score typed into the unlocked grid is checked as 添加 checks it.
+    TDBGrid1->model()->setEditCheck([this](const QString &column, const QString &text) {
+        if (!db_ || !gs().courseList().contains(column))
+            return true;
+        try {
+            if (const auto problem = scoreProblem(*db_, column, text)) {
+                prompter().warn(QStringLiteral("警告"), *problem);
+                return false;
+            }
+        } catch (const DbError &e) {
+            reportDbError(e);
+            return false;
+        }
+        return true;
+    });
     // Rows deleted in the unlocked grid leave the grade cursor.
     connect(TDBGrid1->model(), &QAbstractItemModel::rowsRemoved, this, [this] {
         const qint64 current = cursorPos >= 0 && cursorPos < cursorRows.size() ? cursorRows[cursorPos] : 0;
@@ -800,6 +815,10 @@ void Frmmain::addStudent()
     try {
         if (!db_)
             throw noDatabase();
+        if (const auto problem = scoresProblem(entry.scores, gs().courseList(), readCourseTable(*db_))) {
+            p.warn(QStringLiteral("警告"), *problem);
+            return;
+        }
         added = qv::addStudent(*db_, entry, gs().courseList());
     } catch (const DbError &e) {
         reportDbError(e);
@@ -845,6 +864,10 @@ void Frmmain::modifyStudent()
     try {
         if (!db_)
             throw noDatabase();
+        if (const auto problem = scoresProblem(entry.scores, gs().courseList(), readCourseTable(*db_))) {
+            p.warn(QStringLiteral("警告"), *problem);
+            return;
+        }
         match = findStudentByNumber(*db_, typed);
     } catch (const DbError &e) {
         reportDbError(e);

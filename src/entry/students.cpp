@@ -4,6 +4,9 @@
 #include "state/numbers.h"
 #include "state/schema.h"
 
+#include <QRegularExpression>
+#include <cmath>
+
 namespace qv {
 
 namespace {
@@ -37,6 +40,46 @@ void courseColumns(const QStringList &have, const QStringList &courses, const QV
     }
 }
 }  // namespace
+
+std::optional<QString> scoreProblem(const QString &text, const CourseRecord &course)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression plain(QStringLiteral("^\\+?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    bool ok = false;
+    const double v = plain.match(t).hasMatch() ? t.toDouble(&ok) : 0;
+    const bool bounded = course.full > 0;
+    if (ok && std::isfinite(v) && v >= 0 && (!bounded || v <= course.full))
+        return std::nullopt;
+    const QString range = bounded ? QStringLiteral("0到%1之间的数").arg(course.full) : QStringLiteral("不小于0的数");
+    return QStringLiteral("“%1”的成绩“%2”不对：成绩必须是%3，没有成绩时请留空。").arg(course.name, t, range);
+}
+
+std::optional<QString> scoresProblem(const QStringList &texts, const QStringList &courses,
+                                     const QVector<CourseRecord> &table)
+{
+    for (int i = 0; i < texts.size() && i < courses.size(); ++i) {
+        CourseRecord course{courses[i]};
+        for (const CourseRecord &r : table) {
+            if (r.name.trimmed() == courses[i].trimmed()) {
+                course = r;
+                course.name = courses[i];
+                break;
+            }
+        }
+        if (auto problem = scoreProblem(texts[i], course))
+            return problem;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> scoreProblem(Database &db, const QString &course, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return scoresProblem({text}, {course}, readCourseTable(db));
+}
 
 NewStudentCheck checkNewStudent(const StudentEntry &entry)
 {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 
 namespace qv {
 
@@ -22,6 +23,22 @@ struct StudentEntry {
     QString klass;       // 班级, stored as typed
     QStringList scores;  // one score text per course of the course list, in its order
 };
+
+struct CourseRecord;
+
+// Why a typed score cannot be stored for the course, as the sentence to show;
+// nullopt when it can. A blank is allowed (not entered yet); anything else
+// must be a plain number from 0 to the course's full marks ("8o", "-3",
+// "1e400" and 160 for a 150-mark course are refused). A course without full
+// marks only bounds the score below.
+std::optional<QString> scoreProblem(const QString &text, const CourseRecord &course);
+// The first problem among an entry's scores, one text per course of
+// `courses` in its order, judged by the course table.
+std::optional<QString> scoresProblem(const QStringList &texts, const QStringList &courses,
+                                     const QVector<CourseRecord> &table);
+// scoreProblem for a course looked up in kcinfo (trailing blanks ignored).
+// Throws DbError.
+std::optional<QString> scoreProblem(Database &db, const QString &course, const QString &text);
 
 // Why a new student cannot be added, in the order the fields are checked.
 enum class NewStudentCheck { Ok, NoClass, NoNumber, NumberNotNumeric, NoName };

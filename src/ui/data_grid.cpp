@@ -198,6 +198,8 @@ bool SqlTableModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     const int r = index.row();
     const int c = index.column();
+    if (editCheck_ && !editCheck_(columns_.value(c), value.toString()))
+        return false;
     QVariant stored;
     const QString text = value.toString().trimmed();
     if (!text.isEmpty()) {

@@ -54,6 +54,11 @@ public:
     void setEditable(bool on) { editable_ = on; }
     bool editable() const { return editable_ && !query_.empty(); }
 
+    // Optional check of a typed cell before it is written: false keeps the
+    // cell as it was (the check tells the user why).
+    using EditCheck = std::function<bool(const QString &column, const QString &text)>;
+    void setEditCheck(EditCheck check) { editCheck_ = std::move(check); }
+
     // Optional per-cell foreground colour and bold font.
     using CellStyle = std::function<QVariant(int row, int column, const QVariant &value, int role)>;
     void setCellStyle(CellStyle style);
@@ -91,6 +96,7 @@ private:
     int lastError_ = 0;
     QString lastErrorText_;
     CellStyle style_;
+    EditCheck editCheck_;
 };
 
 class DataGrid : public QWidget {

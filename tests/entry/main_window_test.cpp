@@ -331,7 +331,7 @@ TEST_F(MainWindow, AddStoresTheNumericNumberAndTheTotal)
 {
     Fixture::addStudent(*db, "0012", "甲", "1", {1, 1}, 2);
     Frmmain w;
-    type(w, "6班", " 12 ", " 乙 ", "72.3", "8x");
+    type(w, "6班", " 12 ", " 乙 ", "72.3", "8");
     w.addStudent();
     EXPECT_TRUE(p.boxes.isEmpty());  // 0012 is not 12
     EXPECT_EQ(p.beeps, 1);
@@ -347,6 +347,39 @@ TEST_F(MainWindow, AddStoresTheNumericNumberAndTheTotal)
     // The cursor knows the new row: stepping to the end shows it.
     w.moveLast();
     EXPECT_EQ(w.Textxm->text(), QStringLiteral("乙"));
+}
+
+// A score that is not a plain number from 0 to the full marks is refused by
+// 添加 and 修改 with the course and the text named; nothing is written.
+TEST_F(MainWindow, AddAndModifyRefuseAScoreThatIsNotOne)
+{
+    students();
+    Frmmain w;
+    const QString before = column(QStringLiteral("select group_concat(`语文`||'/'||`数学`) from xscj")).join(u',');
+    const QStringList rows = column(QStringLiteral("select count(*) from xscj"));
+    struct Case {
+        QString s1, s2, text;
+    } const cases[] = {
+        {"8o", "1", "“语文”的成绩“8o”不对：成绩必须是0到100之间的数，没有成绩时请留空。"},
+        {"1", "101", "“数学”的成绩“101”不对：成绩必须是0到100之间的数，没有成绩时请留空。"},
+        {"-1", "", "“语文”的成绩“-1”不对：成绩必须是0到100之间的数，没有成绩时请留空。"},
+    };
+    for (const Case &c : cases) {
+        for (const bool add : {true, false}) {
+            p.clear();
+            type(w, "3", add ? "77" : "1002", "甲", c.s1, c.s2);
+            if (add)
+                w.addStudent();
+            else
+                w.modifyStudent();
+            ASSERT_EQ(p.boxes.size(), 1) << c.text.toStdString();
+            EXPECT_EQ(p.last().kind, QStringLiteral("warn"));
+            EXPECT_EQ(p.last().title, QStringLiteral("警告"));
+            EXPECT_EQ(p.last().text, c.text);
+        }
+    }
+    EXPECT_EQ(column(QStringLiteral("select count(*) from xscj")), rows);
+    EXPECT_EQ(column(QStringLiteral("select group_concat(`语文`||'/'||`数学`) from xscj")).join(u','), before);
 }
 
 // Numbers of 16 digits and more keep every digit: stored, counted on, found
@@ -546,6 +579,13 @@ TEST_F(MainWindow, TheLockDecidesWhetherTheGridEdits)
     w.Checkjs->setChecked(false);
     EXPECT_TRUE(m->flags(cell) & Qt::ItemIsEditable);
     EXPECT_TRUE(m->setData(cell, QStringLiteral("66")));
+    EXPECT_EQ(column(QStringLiteral("select \"语文\" from xscj order by rowid limit 1")), QStringList{"66"});
+    EXPECT_TRUE(p.boxes.isEmpty());
+    // A typo in a score cell is refused and named; the cell keeps its score.
+    EXPECT_FALSE(m->setData(cell, QStringLiteral("6o")));
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.last().title, QStringLiteral("警告"));
+    EXPECT_EQ(p.last().text, QStringLiteral("“语文”的成绩“6o”不对：成绩必须是0到100之间的数，没有成绩时请留空。"));
     EXPECT_EQ(column(QStringLiteral("select \"语文\" from xscj order by rowid limit 1")), QStringList{"66"});
     EXPECT_TRUE(m->removeRows(1, 1));
     EXPECT_EQ(column(QStringLiteral("select \"姓名\" from xscj order by rowid")), (QStringList{"张三", "王五"}));

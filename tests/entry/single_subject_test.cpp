@@ -102,7 +102,7 @@ TEST(SingleSubject, EnterWalksTheTableAndEndsWithTheCompletionMessage)
     test::ScriptedPrompter p;
     Students s(true);
     Frmdklr w;
-    enterScore(w, "85分");
+    enterScore(w, "85");
     EXPECT_EQ(score(*s.db, "1").toDouble(), 85.0);
     EXPECT_EQ(p.beeps, 1);
     // The next student, whose stored 0 shows as an empty box.
@@ -113,7 +113,7 @@ TEST(SingleSubject, EnterWalksTheTableAndEndsWithTheCompletionMessage)
     EXPECT_EQ(w.TDBGrid1->caption(), "语文成绩表");
     EXPECT_EQ(w.TDBGrid1->currentRow(), 1);
 
-    enterScore(w, "abc");  // letters store 0
+    enterScore(w, "0");
     EXPECT_EQ(score(*s.db, "2").toDouble(), 0.0);
     EXPECT_EQ(w.Textxh->text(), "3");
     enterScore(w, "72.5");
@@ -155,6 +155,25 @@ TEST(SingleSubject, MissingFieldsAreRefusedWordForWord)
     EXPECT_EQ(p.texts(), (QStringList{"你还没有输入学生分数呢！", "你还没有输入学生姓名呢！", "你还没有输入新的学号呢！"}));
     EXPECT_EQ(p.last().title, "操作提示");
     EXPECT_EQ(score(*s.db, "1").toDouble(), 70.0);
+}
+
+TEST(SingleSubject, AScoreThatIsNotOneIsRefusedAndNotStored)
+{
+    test::ScriptedPrompter p;
+    Students s;
+    Frmdklr w;
+    for (const QString typed : {"abc", "1e400", "100.5"}) {
+        p.clear();
+        enterScore(w, typed);
+        ASSERT_EQ(p.boxes.size(), 1);
+        EXPECT_EQ(p.last().title, "警告");
+        EXPECT_EQ(p.last().text, QString("“语文”的成绩“%1”不对：成绩必须是0到100之间的数，没有成绩时请留空。").arg(typed));
+        EXPECT_EQ(score(*s.db, "1").toDouble(), 70.0);
+    }
+    p.clear();
+    enterScore(w, "99.5");
+    EXPECT_TRUE(p.boxes.isEmpty());
+    EXPECT_EQ(score(*s.db, "1").toDouble(), 99.5);
 }
 
 TEST(SingleSubject, BrowseShowsOneClassAndStoringShowsAllAgain)

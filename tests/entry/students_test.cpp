@@ -2,6 +2,7 @@
 // (course lists that do not match xscj, counts of deleted rows).
 #include "entry/students.h"
 #include "state/database.h"
+#include "state/schema.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -91,4 +92,29 @@ TEST(Students, FindAsShownThenNumericAndDeleteEveryMatch)
 
     EXPECT_EQ(deleteStudent(*db, "12", "甲"), 2);
     EXPECT_EQ(rows(*db), QStringList{"0012/乙/1/2/-"});
+}
+
+TEST(Students, ScoreProblemsNameTheCourseAndTheText)
+{
+    const CourseRecord math{"数学", 150};
+    const struct {
+        QString text;
+        bool ok;
+    } cases[] = {{"", true},       {" ", true},      {"0", true},       {"150", true},   {" 72.5 ", true},
+                 {".5", true},     {"8o", false},    {"abc", false},    {"-3", false},   {"150.5", false},
+                 {"160", false},   {"1e2", false},   {"1e400", false},  {"inf", false},  {"nan", false},
+                 {QString(400, '9'), false}};
+    for (const auto &c : cases) {
+        const auto problem = scoreProblem(c.text, math);
+        EXPECT_EQ(!problem.has_value(), c.ok) << c.text.toStdString();
+        if (problem) {
+            EXPECT_EQ(*problem, QStringLiteral("“数学”的成绩“%1”不对：成绩必须是0到150之间的数，没有成绩时请留空。")
+                                    .arg(c.text.trimmed()));
+        }
+    }
+    // The course list finds each course's full marks; the first bad score is named.
+    const QVector<CourseRecord> table{{"语文", 100}, math};
+    EXPECT_FALSE(scoresProblem({"100", "150"}, {"语文", "数学"}, table));
+    EXPECT_EQ(scoresProblem({"120", "x"}, {"语文", "数学"}, table),
+              QStringLiteral("“语文”的成绩“120”不对：成绩必须是0到100之间的数，没有成绩时请留空。"));
 }
