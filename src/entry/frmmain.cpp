@@ -521,6 +521,11 @@ void Frmmain::connectEntry()
     connect(Optionkcjx, &QRadioButton::toggled, this, &Frmmain::updateCourseBox);
     connect(TDBGrid1, &DataGrid::clicked, this, [this] { GridClicked = true; });
     connect(TDBGrid1, &DataGrid::rowChanged, this, &Frmmain::gridRowChanged);
+    // A click on the row already current loads it too.
+    connect(TDBGrid1->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            gridRowChanged(index.row());
+    });
     // A score typed into the unlocked grid is checked as 添加 checks it.
     TDBGrid1->model()->setEditCheck([this](const QString &column, const QString &text) {
         if (!db_ || !gs().courseList().contains(column))

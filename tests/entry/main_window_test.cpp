@@ -215,6 +215,13 @@ TEST_F(MainWindow, AClickInTheGridLoadsTheRowAndProgramMovesDoNot)
     EXPECT_EQ(entry(w), (QStringList{"1002", "李四", "2", "70", ""}));
     EXPECT_EQ(w.Labeljl->text(), QStringLiteral("共3行，第3行"));
     EXPECT_FALSE(w.GridClicked);
+    // A click on the row already current loads it again.
+    w.Textxh->clear();
+    w.Textxm->setText(QStringLiteral("改过"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(w.TDBGrid1->model()->index(2, 0)).center());
+    EXPECT_EQ(w.TDBGrid1->currentRow(), 2);
+    EXPECT_EQ(entry(w), (QStringList{"1002", "李四", "2", "70", ""}));
+    EXPECT_FALSE(w.GridClicked);
 }
 
 TEST_F(MainWindow, ALongTableReachesItsRealLastRow)
