@@ -16,7 +16,7 @@ const QString Total = QStringLiteral("总分");
 
 }  // namespace
 
-int refreshTotals(Database &db, const QStringList &courses)
+int refreshTotals(Database &db, const QStringList &courses, bool blanksStay)
 {
     // A course list that disagrees with xscj (a course twice, one named 总分,
     // one without its column) would write wrong totals: refused first.
@@ -43,7 +43,8 @@ int refreshTotals(Database &db, const QStringList &courses)
             QVariantList row;
             float total = 0;
             for (int i = 0; i < cols.size(); ++i) {
-                QVariant v = read.value(First + i);
+                const QVariant stored = read.value(First + i);
+                QVariant v = stored;
                 if (v.isNull())
                     v = 0.0;
                 const bool text = v.typeId() == QMetaType::QString;
@@ -53,7 +54,7 @@ int refreshTotals(Database &db, const QStringList &courses)
                                : DbError(0, unfitScoreText(read.value(1).toString(), read.value(2).toString(),
                                                            cols[i], valueOf(v)));
                 total += float(valueOf(v));
-                row << v;
+                row << (blanksStay && stored.isNull() ? stored : v);
             }
             if (!std::isfinite(total))
                 throw DbError(0, unfitTotalText(read.value(1).toString(), read.value(2).toString()));

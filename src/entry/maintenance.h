@@ -19,7 +19,9 @@ QStringList gradeCourseColumns(Database &db, const QStringList &courses);
 // scores in single precision. Returns the number of rows. Refuses (DbError,
 // nothing written) a course list that disagrees with xscj, and a score or a
 // sum of scores too large for a single-precision total, naming the student.
-int refreshTotals(Database &db, const QStringList &courses);
+// With `blanksStay` a Null score counts 0 in the total but stays Null (the
+// totals after the course columns changed: a new course is not entered yet).
+int refreshTotals(Database &db, const QStringList &courses, bool blanksStay = false);
 
 // The class taken from a student number: the `width` characters from the
 // 1-based position `start` (fewer at the end, none beyond it), read by the

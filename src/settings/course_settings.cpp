@@ -1,5 +1,6 @@
 #include "settings/course_settings.h"
 
+#include "entry/maintenance.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/numbers.h"
@@ -137,6 +138,8 @@ FinishResult finishCourses(Database &db, bool newDatabase, bool importPending)
             const QString list = quoted.join(QLatin1Char(','));
             db.exec(QStringLiteral("insert into `xscj`(%1) select %1 from `tempxscj` order by rowid").arg(list));
         }
+        // The carried-over students get their totals over the new course list.
+        refreshTotals(db, courses, true);
         resetBands(db);
         t.commit();
     } catch (const DbError &e) {

@@ -27,6 +27,8 @@ bool deleteCourse(Database &db, const QString &name);
 // New grade database: creates xscj, and with importPending carries the rows
 // of TestTable over. Existing one: copies xscj to tempxscj, rebuilds it with
 // the new course columns and carries students and scores over by course name.
+// The carried-over students get their 总分 over the new courses (blank
+// scores stay blank).
 // Everything runs in one transaction. Returns an empty text when done,
 // otherwise the message to show (nothing was changed then).
 struct FinishResult {

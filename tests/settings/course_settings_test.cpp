@@ -140,8 +140,10 @@ TEST(CourseSettings, FinishOnAnExistingDatabaseCarriesScoresOverByName)
     EXPECT_EQ(r.rows[0][3].toDouble(), 90);
     EXPECT_EQ(r.rows[0][4].toDouble(), 70);
     EXPECT_TRUE(r.rows[0][5].isNull());  // new course: blank
-    EXPECT_TRUE(r.rows[0][6].isNull());  // total: blank until refreshed
+    EXPECT_EQ(r.rows[0][6].toDouble(), 160);  // totals over the new courses at once
     EXPECT_EQ(r.rows[1][4].toDouble(), 75);
+    EXPECT_TRUE(r.rows[1][5].isNull());
+    EXPECT_EQ(r.rows[1][6].toDouble(), 160);
     EXPECT_TRUE(db->tableExists("tempxscj"));
     EXPECT_EQ(db->scalar("select count(*) from fsdinfo where `区间`='9'")->toInt(), 0);
     EXPECT_EQ(db->scalar("select count(*) from fsdinfo")->toInt(), 24);
