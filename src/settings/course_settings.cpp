@@ -42,10 +42,10 @@ AddCourse addCourse(Database &db, const QString &name, const CourseMarks &marks,
 
 bool modifyCourse(Database &db, const QString &name, const CourseMarks &marks)
 {
-    if (!db.scalar(QStringLiteral("select 1 from `kcinfo` where `课程`=?"), {name}))
+    if (!db.scalar(QStringLiteral("select 1 from `kcinfo` where rtrim(`课程`)=rtrim(?)"), {name}))
         return false;
     db.exec(QStringLiteral("update `kcinfo` set `总分`=?,`及格分`=?,`优秀分`=?,`极低分`=? where rowid="
-                           "(select min(rowid) from `kcinfo` where `课程`=?)"),
+                           "(select min(rowid) from `kcinfo` where rtrim(`课程`)=rtrim(?))"),
             {storeSingle(marks.full), storeSingle(marks.pass), storeSingle(marks.excellent), storeSingle(marks.low),
              name});
     return true;
@@ -53,9 +53,9 @@ bool modifyCourse(Database &db, const QString &name, const CourseMarks &marks)
 
 bool deleteCourse(Database &db, const QString &name)
 {
-    if (!db.scalar(QStringLiteral("select 1 from `kcinfo` where `课程`=?"), {name}))
+    if (!db.scalar(QStringLiteral("select 1 from `kcinfo` where rtrim(`课程`)=rtrim(?)"), {name}))
         return false;
-    db.exec(QStringLiteral("delete from `kcinfo` where `课程`=?"), {name});
+    db.exec(QStringLiteral("delete from `kcinfo` where rtrim(`课程`)=rtrim(?)"), {name});
     return true;
 }
 

@@ -18,9 +18,11 @@ void createGradeDatabase(const QString &path);
 enum class AddCourse { Added, BadFull, Duplicate, BadName, TooMany };
 // Appends a course to kcinfo. `problem` gets the reason for BadName.
 AddCourse addCourse(Database &db, const QString &name, const CourseMarks &marks, QString *problem = nullptr);
-// Sets the marks of a course; false when there is no such course.
+// Sets the marks of a course; false when there is no such course. Names
+// are compared without their trailing blanks ("语文 " stored is 语文).
 bool modifyCourse(Database &db, const QString &name, const CourseMarks &marks);
-// Deletes every row of the course; false when there is none.
+// Deletes every row of the course (trailing blanks ignored as above); false
+// when there is none.
 bool deleteCourse(Database &db, const QString &name);
 
 // Rebuilds xscj from kcinfo and resets the score bands (完 成).

@@ -219,6 +219,19 @@ TEST(CourseSettings, ModifyAndDeleteTellWhenTheCourseIsMissing)
     EXPECT_EQ(p.boxes[1].text, "你现在要删除的课程不存在，请检查课程名称是否填错。");
 }
 
+// A course stored with a trailing blank is found by its name as shown.
+TEST(CourseSettings, ACourseStoredWithATrailingBlankCanBeModifiedAndDeleted)
+{
+    test::Fixture fx;
+    auto db = fx.gradeDb("a.mdb", {{"语文"}, {"数学"}});
+    db->exec("update kcinfo set `课程`='语文  ' where `课程`='语文'");
+    EXPECT_TRUE(modifyCourse(*db, "语文", {120, 72, 96, 36}));
+    EXPECT_EQ(db->scalar("select `总分` from kcinfo where rowid=1")->toDouble(), 120);
+    EXPECT_EQ(db->scalar("select `总分` from kcinfo where rowid=2")->toDouble(), 100);
+    EXPECT_TRUE(deleteCourse(*db, "语文"));
+    EXPECT_EQ(readCourseNames(*db), QStringList{"数学"});
+}
+
 TEST(CourseSettings, FullScoreRecomputesTheMarks)
 {
     MainRecorder flow;
