@@ -1056,8 +1056,15 @@ void Frmmain::clearAnalysisTablesCommand()
     if (!prompter().ask(QStringLiteral("操作询问"), question))
         return;
     TDBGrid1->release();
-    if (!runDataWork([](Database &db) { dropDerivedTables(db, gs().courseList()); }))
+    QStringList left;
+    if (!runDataWork([&left](Database &db) { dropDerivedTables(db, gs().courseList(), &left); }))
         return;
+    if (!left.isEmpty()) {
+        prompter().warn(QStringLiteral("操作提示"),
+                        QStringLiteral("清除工作没有全部完成：表“%1”正在使用，没有删除。请关闭正在使用它的窗口或程序后，再清除一次。")
+                            .arg(left.join(QStringLiteral("”、“"))));
+        return;
+    }
     prompter().warn(QStringLiteral("操作提示：清除工作完成!"), QStringLiteral("清除工作完成!只留下了原始成绩表和已有的设置表。"));
 }
 

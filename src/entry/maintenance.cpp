@@ -138,7 +138,7 @@ QStringList derivedTables(const QStringList &courses)
     return out;
 }
 
-QStringList dropDerivedTables(Database &db, const QStringList &courses)
+QStringList dropDerivedTables(Database &db, const QStringList &courses, QStringList *left)
 {
     QStringList dropped;
     for (const QString &name : derivedTables(courses)) {
@@ -147,6 +147,8 @@ QStringList dropDerivedTables(Database &db, const QStringList &courses)
                 dropped << name;
         } catch (const DbError &) {
             // In use: left where it is.
+            if (left)
+                *left << name;
         }
     }
     return dropped;

@@ -42,9 +42,9 @@ ClassRefresh refreshClasses(Database &db, int width, int start);
 // comparisons, the single-subject rankings of the courses, the class tables
 // 1..30 with their position tables, then the working and exam tables.
 QStringList derivedTables(const QStringList &courses);
-// Drops those of them that exist; a table that cannot be dropped is left.
-// Returns the tables dropped.
-QStringList dropDerivedTables(Database &db, const QStringList &courses);
+// Drops those of them that exist; a table that cannot be dropped (in use) is
+// left and named in `left`. Returns the tables dropped.
+QStringList dropDerivedTables(Database &db, const QStringList &courses, QStringList *left = nullptr);
 
 // 清空成绩: every course score and 总分 become Null (学号, 姓名, 班级 and
 // the settings stay), then the derived tables are dropped. Returns the

@@ -157,4 +157,22 @@ TEST_F(Maintenance, DropDerivedTablesOnAFreshDatabaseDropsNothing)
     EXPECT_EQ(dropDerivedTables(*db, courses), QStringList{"5"});
 }
 
+TEST_F(Maintenance, ATableInUseIsLeftAndNamed)
+{
+    db->exec(QStringLiteral("create table \"6\"(a)"));
+    db->exec(QStringLiteral("insert into \"6\" values(1),(2)"));
+    QStringList left;
+    {
+        Statement reading = db->prepare(QStringLiteral("select a from \"6\""));
+        ASSERT_TRUE(reading.next());
+        EXPECT_TRUE(dropDerivedTables(*db, courses, &left).isEmpty());
+    }
+    EXPECT_EQ(left, QStringList{"6"});
+    EXPECT_TRUE(db->tableExists(QStringLiteral("6")));
+    // Once nothing reads it, it goes.
+    left.clear();
+    EXPECT_EQ(dropDerivedTables(*db, courses, &left), QStringList{"6"});
+    EXPECT_TRUE(left.isEmpty());
+}
+
 }  // namespace

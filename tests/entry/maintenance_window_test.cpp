@@ -150,6 +150,11 @@ TEST_F(MaintenanceWindow, ClearAnalysisTablesFromTheMenu)
         "如果按“是”，这时会删除所有派生的分析表和考场分布表，只留下原始成绩和已有的设置表。\n"
         "一般常用于重新分析成绩，数据一旦清除，便要在功能页中重新生成，请谨慎使用。\n"
         "如果想再考虑一下，就按“否”吧！");
+    // A table in use is met after a short wait here.
+    struct ShortBusyWait {
+        ShortBusyWait() { Database::setBusyTimeout(50); }
+        ~ShortBusyWait() { Database::setBusyTimeout(2000); }
+    } shortWait;
     Frmmain w;
     QAction *item = w.findChild<QAction *>(QStringLiteral("mnuqcsy"));
     ASSERT_NE(item, nullptr);
@@ -175,6 +180,22 @@ TEST_F(MaintenanceWindow, ClearAnalysisTablesFromTheMenu)
     EXPECT_FALSE(db->tableExists(QStringLiteral("语文单科成绩排名")));
     EXPECT_TRUE(db->tableExists(QStringLiteral("登分册")));
     EXPECT_EQ(column(QStringLiteral("select \"语文\" from xscj order by rowid limit 1")), QStringList{"80"});
+
+    // A table another connection is reading stays, and the message names it.
+    db->exec(QStringLiteral("create table \"级名次\"(a)"));
+    db->exec(QStringLiteral("insert into \"级名次\" values(1),(2)"));
+    {
+        Statement reading = db->prepare(QStringLiteral("select a from \"级名次\""));
+        ASSERT_TRUE(reading.next());
+        p.clear();
+        p.yes();
+        item->trigger();
+    }
+    EXPECT_EQ(p.kinds(), (QStringList{"ask", "warn"}));
+    EXPECT_EQ(p.last().title, QStringLiteral("操作提示"));
+    EXPECT_EQ(p.last().text, QStringLiteral("清除工作没有全部完成：表“级名次”正在使用，没有删除。"
+                                            "请关闭正在使用它的窗口或程序后，再清除一次。"));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("级名次")));
 }
 
 }  // namespace
