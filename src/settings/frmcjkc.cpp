@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -185,7 +187,8 @@ void Frmcjkc::load()
             try {
                 createGradeDatabase(g.DatabasePath);
             } catch (const DbError &e) {
-                prompter().warn(QStringLiteral("操作提示"), e.text());
+                cannotCreate(e.text());
+                return;
             }
         }
         Cmdcancel->setEnabled(false);
@@ -195,12 +198,35 @@ void Frmcjkc::load()
         if (!db_->tableExists(tbl::kcinfo))
             db_->exec(kcinfoCreateSql());
     } catch (const DbError &e) {
+        if (g.OpenMode == openmode::New && !db_) {
+            // Nothing to set courses in and no 取 消 to leave by.
+            cannotCreate(e.text());
+            return;
+        }
         prompter().warn(QStringLiteral("操作提示"), e.text());
     }
     TDBGrid1->setDatabase(g.DatabasePath, g.DatabasePassword);
     TDBGrid1->setTable(tbl::kcinfo);
     refreshGrid();
     GridClicked = false;
+}
+
+void Frmcjkc::cannotCreate(const QString &why)
+{
+    prompter().warn(QStringLiteral("操作提示"),
+                    QStringLiteral("不能建立新的成绩数据库“%1”。\n%2\n请回到开始页面，另选一个可以写入的文件夹再新建。")
+                        .arg(QDir::toNativeSeparators(gs().DatabasePath), why));
+    // The window is still being made here: go back once it is shown.
+    QTimer::singleShot(0, this, [this] { handOverToStart(); });
+}
+
+void Frmcjkc::handOverToStart()
+{
+    handOver(this, Win::Start, [this] {
+        TDBGrid1->release();
+        db_.reset();
+        leaving_ = true;
+    }, [this] { leaving_ = false; });
 }
 
 void Frmcjkc::refreshGrid()

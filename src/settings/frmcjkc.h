@@ -52,6 +52,10 @@ private:
     void refreshGrid();
     void loadGridRow(int row);
     void handOverToMain();
+    // A new database that cannot be made: says why and goes back to the
+    // start window.
+    void cannotCreate(const QString &why);
+    void handOverToStart();
     std::unique_ptr<Database> db_;
     bool leaving_ = false;
 };

@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -362,4 +364,40 @@ TEST(CourseSettings, FinishWhileAnotherProgramReadsIsToldAndTheNextFinishIsKept)
     auto db = Database::open(fx.file("a.mdb"));
     EXPECT_EQ(db->columnNames("xscj"), (QStringList{"学号", "姓名", "班级", "语文", "数学", "总分"}));
     EXPECT_EQ(db->scalar("select `语文` from xscj")->toDouble(), 90);
+}
+
+TEST(CourseSettings, ANewDatabaseThatCannotBeMadeIsToldAndGoesBackToTheStartWindow)
+{
+    resetWindowFlow();
+    int startShown = 0;
+    QPointer<QWidget> start;
+    registerWindow(Win::Start, [&startShown, &start] {
+        ++startShown;
+        start = new QWidget;
+        return start.data();
+    });
+    test::ScriptedPrompter p;
+    test::Fixture fx;
+    gs().reset();
+    const QString path = fx.file("没有这个文件夹/新.mdb");
+    gs().DatabasePath = path;
+    gs().OpenMode = openmode::New;
+    auto *w = new Frmcjkc;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<Frmcjkc> alive(w);
+    w->show();
+    ASSERT_EQ(p.kinds(), QStringList{"warn"});
+    EXPECT_EQ(p.boxes[0].title, "操作提示");
+    EXPECT_TRUE(p.boxes[0].text.startsWith("不能建立新的成绩数据库“" + QDir::toNativeSeparators(path) + "”。\n"))
+        << p.boxes[0].text.toStdString();
+    EXPECT_TRUE(p.boxes[0].text.endsWith("\n请回到开始页面，另选一个可以写入的文件夹再新建。"));
+    EXPECT_EQ(startShown, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(startShown, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(p.kinds(), QStringList{"warn"});
+    delete start.data();
+    resetWindowFlow();
 }
