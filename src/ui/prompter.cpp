@@ -46,13 +46,28 @@ bool QtPrompter::ask(const QString &title, const QString &text)
     return m.exec() == QMessageBox::Yes;
 }
 
+std::unique_ptr<QInputDialog> makeInputDialog(QWidget *parent, const QString &title, const QString &prompt,
+                                              const QString &defaultText)
+{
+    auto d = std::make_unique<QInputDialog>(parent);
+    d->setWindowTitle(title);
+    d->setLabelText(prompt);
+    d->setInputMode(QInputDialog::TextInput);
+    d->setTextEchoMode(QLineEdit::Normal);
+    d->setTextValue(defaultText);
+    d->setOkButtonText(QStringLiteral("确定"));
+    d->setCancelButtonText(QStringLiteral("取消"));
+    d->setMinimumWidth(InputBoxWidth);
+    d->resize(InputBoxWidth, d->sizeHint().height());
+    return d;
+}
+
 std::optional<QString> QtPrompter::input(const QString &title, const QString &prompt, const QString &defaultText)
 {
-    bool ok = false;
-    const QString s = QInputDialog::getText(parentWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    auto d = makeInputDialog(parentWindow(), title, prompt, defaultText);
+    if (d->exec() != QDialog::Accepted)
         return std::nullopt;
-    return s;
+    return d->textValue();
 }
 
 QStringList qtFilters(const QString &filter)

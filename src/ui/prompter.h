@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
+class QInputDialog;
 class QWidget;
 
 namespace qv {
@@ -56,6 +58,12 @@ public:
     QString password() override;
     void beep() override;
 };
+
+// The input box QtPrompter::input shows, wide enough for a title such as a
+// school, a grade and a table's name together.
+std::unique_ptr<QInputDialog> makeInputDialog(QWidget *parent, const QString &title, const QString &prompt,
+                                              const QString &defaultText);
+constexpr int InputBoxWidth = 520;
 
 // "描述|*.a|描述|*.b" -> Qt's "描述 (*.a);;描述 (*.b)" list of filters.
 QStringList qtFilters(const QString &filter);

@@ -5,6 +5,7 @@
 #include "settings/frmcjkc.h"
 #include "state/global_state.h"
 #include "ui/password_dialog.h"
+#include "ui/prompter.h"
 #include "ui/window_flow.h"
 #include "support/fixtures.h"
 #include "support/scripted_prompter.h"
@@ -15,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBrowser>
@@ -269,4 +271,21 @@ TEST(WindowFlow, ExitQuestionAndQuietClose)
     EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join(" / ").toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     resetWindowFlow();
+}
+
+TEST(QtDialogs, TheInputBoxIsWideEnoughForAPrintTitle)
+{
+    const QString title = "某某市第一中学2026届高三年级第一学期期中考试成绩分析对比表";
+    auto d = makeInputDialog(nullptr, "打印标题", "请输入打印的标题：", title);
+    d->show();
+    QCoreApplication::processEvents();
+    const auto edits = d->findChildren<QLineEdit *>();
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits[0]->text(), title);
+    EXPECT_GE(edits[0]->width(), 480);
+    EXPECT_GE(d->width(), InputBoxWidth);
+    EXPECT_EQ(d->windowTitle(), "打印标题");
+    EXPECT_EQ(d->labelText(), "请输入打印的标题：");
+    EXPECT_EQ(d->okButtonText(), "确定");
+    EXPECT_EQ(d->cancelButtonText(), "取消");
 }
