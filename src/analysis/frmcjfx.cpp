@@ -27,7 +27,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace qv {
 
@@ -453,7 +457,7 @@ void Frmcjfx::load()
         db_ = openCurrent();
         loadCourses(*db_);
     } catch (const DbError &e) {
-        prompter().warn(Tip, e.text());
+        tellOnShow(true, e.text());
     }
     Combo3->addItem(QStringLiteral("all"));
     for (const QString &c : g.courseList()) {
@@ -483,12 +487,39 @@ void Frmcjfx::load()
     if (!exists) {
         TDBGrid1->setTable(analysis::GradeRankTable);
         TDBGrid1->refresh();
-        prompter().notice(Tip, NoTables);
+        tellOnShow(false, NoTables);
         enableAnalysisCommands(false);
         return;
     }
     enableAnalysisCommands(true);
     showStats();
+}
+
+void Frmcjfx::tellOnShow(bool warning, const QString &text)
+{
+    waitingMessages_.append({warning, text});
+    if (isVisible())
+        QTimer::singleShot(0, this, &Frmcjfx::tellWaitingMessages);
+}
+
+void Frmcjfx::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The show event comes before the window is on the screen: the messages
+    // wait for the next turn of the event loop, over the shown window.
+    if (!waitingMessages_.isEmpty())
+        QTimer::singleShot(0, this, &Frmcjfx::tellWaitingMessages);
+}
+
+void Frmcjfx::tellWaitingMessages()
+{
+    const QList<QPair<bool, QString>> messages = std::exchange(waitingMessages_, {});
+    for (const auto &[warning, text] : messages) {
+        if (warning)
+            prompter().warn(Tip, text);
+        else
+            prompter().notice(Tip, text);
+    }
 }
 
 void Frmcjfx::enableAnalysisCommands(bool on)

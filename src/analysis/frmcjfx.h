@@ -131,6 +131,7 @@ public:
 protected:
     void closeEvent(class QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(class QShowEvent *event) override;
 
 private:
     void buildUi();
@@ -161,8 +162,14 @@ private:
     void handOver(Win next);
     // Drops the grids' hold on the database before tables are rebuilt.
     void releaseGrids();
+    // A message from opening the window: told at once when the window shows,
+    // else kept until it has been shown.
+    void tellOnShow(bool warning, const QString &text);
+    void tellWaitingMessages();
 
     std::unique_ptr<Database> db_;
+    // Messages waiting for the window to appear (warning?, text).
+    QList<QPair<bool, QString>> waitingMessages_;
     bool analysed_ = false;
     int highlightEnd_ = 0;
 };

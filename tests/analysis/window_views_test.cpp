@@ -32,10 +32,26 @@ TEST(AnalysisWindow, NeverAnalysedLeavesOnlyGenerateAndNavigation)
 {
     GradedYear y;
     y.prepare();
-    ScriptedPrompter p;
+    // Records whether the window was on screen when its first message came.
+    struct WatchingPrompter : ScriptedPrompter {
+        QWidget *window = nullptr;
+        bool shownFirst = false;
+        void notice(const QString &title, const QString &text) override
+        {
+            shownFirst = window && window->isVisible();
+            ScriptedPrompter::notice(title, text);
+        }
+    } p;
     Frmcjfx w;
+    p.window = &w;
+    // Nothing is said before the window shows, nor while it is being shown.
+    EXPECT_TRUE(p.boxes.isEmpty());
+    w.show();
+    EXPECT_TRUE(p.boxes.isEmpty());
+    QCoreApplication::processEvents();
 
     ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_TRUE(p.shownFirst);
     EXPECT_EQ(p.boxes[0].kind, "notice");
     EXPECT_EQ(p.boxes[0].title, "操作提示");
     EXPECT_EQ(p.boxes[0].text, NoTablesText);
