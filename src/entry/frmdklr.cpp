@@ -115,6 +115,9 @@ Frmdklr::Frmdklr(QWidget *parent) : QWidget(parent)
     top->addLayout(right, 1);
 
     connect(Checkjs, &QCheckBox::toggled, TDBGrid1, &DataGrid::setLocked);
+    // Enter on a focused command presses it.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(true);
     connect(Commandadd, &QPushButton::clicked, this, &Frmdklr::storeScore);
     connect(Textfenshu, &QLineEdit::returnPressed, this, &Frmdklr::storeScore);
     connect(Commandbrowse, &QPushButton::clicked, this, [this] { browse(true); });

@@ -559,20 +559,22 @@ void Frmmain::connectEntry()
     connect(Cmdedit, &QPushButton::clicked, this, &Frmmain::modifyStudent);
     connect(Cmddel, &QPushButton::clicked, this, &Frmmain::deleteStudent);
 
-    // Enter moves on: 学号 -> 姓名 -> the scores -> 添加.
-    connect(Textxh, &QLineEdit::returnPressed, Textxm, [this] { Textxm->setFocus(); });
-    connect(Textxm, &QLineEdit::returnPressed, this, [this] {
-        if (gs().CourseCount > 0)
-            Text1[0]->setFocus();
-        else
-            Cmdlr->setFocus();
+    // Enter moves on: 学号 -> 姓名 -> the scores -> 添加, and Enter on a
+    // focused command presses it. The move counts as a keyboard one, so the
+    // command it lands on shows its focus mark.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(true);
+    const auto moveTo = [this](QWidget *next) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        next->setFocus(Qt::TabFocusReason);
+    };
+    connect(Textxh, &QLineEdit::returnPressed, this, [this, moveTo] { moveTo(Textxm); });
+    connect(Textxm, &QLineEdit::returnPressed, this, [this, moveTo] {
+        moveTo(gs().CourseCount > 0 ? static_cast<QWidget *>(Text1[0]) : Cmdlr);
     });
     for (int i = 0; i < 20; ++i) {
-        connect(Text1[i], &QLineEdit::returnPressed, this, [this, i] {
-            if (i + 1 < gs().CourseCount)
-                Text1[i + 1]->setFocus();
-            else
-                Cmdlr->setFocus();
+        connect(Text1[i], &QLineEdit::returnPressed, this, [this, i, moveTo] {
+            moveTo(i + 1 < gs().CourseCount ? static_cast<QWidget *>(Text1[i + 1]) : Cmdlr);
         });
     }
 

@@ -19,6 +19,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -645,6 +647,29 @@ TEST_F(MainWindow, EnterMovesTheFocusOn)
     EXPECT_TRUE(w.Text1[1]->hasFocus());
     QTest::keyClick(w.Text1[1], Qt::Key_Return);
     EXPECT_TRUE(w.Cmdlr->hasFocus());
+    setConfirmExit(&w, false);
+}
+
+// After the last score Enter lands on 添加 with its focus mark showing, and a
+// further Enter adds the student.
+TEST_F(MainWindow, EnterOnAddAddsTheStudent)
+{
+    Frmmain w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    type(w, "1", "101", "甲", "80", "90");
+    w.Text1[1]->setFocus();
+    QTest::keyClick(w.Text1[1], Qt::Key_Return);
+    ASSERT_TRUE(w.Cmdlr->hasFocus());
+    QStyleOptionButton option;
+    option.initFrom(w.Cmdlr);
+    EXPECT_TRUE(option.state & QStyle::State_HasFocus);
+    EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange);  // the style draws the focus frame
+
+    QTest::keyClick(w.Cmdlr, Qt::Key_Return);
+    EXPECT_TRUE(p.boxes.isEmpty());
+    EXPECT_EQ(column(QStringLiteral("select \"姓名\"||'/'||\"总分\" from xscj")), QStringList{"甲/170"});
+    EXPECT_TRUE(w.Textxm->hasFocus());  // ready for the next student
     setConfirmExit(&w, false);
 }
 

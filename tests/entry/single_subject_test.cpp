@@ -116,7 +116,9 @@ TEST(SingleSubject, EnterWalksTheTableAndEndsWithTheCompletionMessage)
     enterScore(w, "0");
     EXPECT_EQ(score(*s.db, "2").toDouble(), 0.0);
     EXPECT_EQ(w.Textxh->text(), "3");
-    enterScore(w, "72.5");
+    // Enter on the focused 录 入 stores as Enter in the score box does.
+    w.Textfenshu->setText("72.5");
+    QTest::keyClick(w.Commandadd, Qt::Key_Return);
     EXPECT_EQ(score(*s.db, "3").toDouble(), 72.5);
     ASSERT_EQ(p.boxes.size(), 1);
     EXPECT_EQ(p.last().kind, "warn");
