@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -80,31 +81,45 @@ QStringList qtFilters(const QString &filter)
     return out;
 }
 
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget *parent, bool save, const QString &title, const QString &filter,
+                                            int index, const QString &ext)
+{
+    auto d = std::make_unique<QFileDialog>(parent, title);
+    // The native dialogs of some desktops ignore the program's language.
+    d->setOption(QFileDialog::DontUseNativeDialog, true);
+    d->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d->setOption(QFileDialog::DontConfirmOverwrite, true);  // callers check for existing files themselves
+    // The descriptions already name their patterns: show them as written,
+    // without Qt adding the pattern a second time.
+    d->setOption(QFileDialog::HideNameFilterDetails, true);
+    const QStringList filters = qtFilters(filter);
+    d->setNameFilters(filters);
+    if (index >= 1 && index <= filters.size())
+        d->selectNameFilter(filters.at(index - 1));
+    QString suffix = ext;
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    d->setDefaultSuffix(suffix);
+    // A name typed without extension takes the extension of the chosen filter.
+    QFileDialog *dialog = d.get();
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, suffix](const QString &chosen) {
+        const int star = chosen.lastIndexOf(QLatin1String("*."));
+        const QString ext = star < 0 ? QString() : chosen.mid(star + 2).section(QLatin1Char(')'), 0, 0).trimmed();
+        dialog->setDefaultSuffix(ext.isEmpty() || ext == QLatin1String("*") ? suffix : ext);
+    });
+    return d;
+}
+
 namespace {
 std::optional<QString> fileDialog(bool save, const QString &title, const QString &filter, int index,
                                   const QString &ext)
 {
-    QFileDialog d(parentWindow(), title);
-    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    d.setOption(QFileDialog::DontConfirmOverwrite, true);  // callers check for existing files themselves
-    const QStringList filters = qtFilters(filter);
-    d.setNameFilters(filters);
-    if (index >= 1 && index <= filters.size())
-        d.selectNameFilter(filters.at(index - 1));
-    QString suffix = ext;
-    if (suffix.startsWith(QLatin1Char('.')))
-        suffix.remove(0, 1);
-    d.setDefaultSuffix(suffix);
-    // A name typed without extension takes the extension of the chosen filter.
-    QObject::connect(&d, &QFileDialog::filterSelected, &d, [&d, suffix](const QString &chosen) {
-        const int star = chosen.lastIndexOf(QLatin1String("*."));
-        const QString ext = star < 0 ? QString() : chosen.mid(star + 2).section(QLatin1Char(')'), 0, 0).trimmed();
-        d.setDefaultSuffix(ext.isEmpty() || ext == QLatin1String("*") ? suffix : ext);
-    });
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+    auto d = makeFileDialog(parentWindow(), save, title, filter, index, ext);
+    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty())
         return std::nullopt;
-    const QString f = d.selectedFiles().constFirst();
+    const QString f = d->selectedFiles().constFirst();
     if (QFileInfo(f).fileName().isEmpty())
         return std::nullopt;
     return f;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QFileDialog;
 class QInputDialog;
 class QWidget;
 
@@ -64,6 +65,12 @@ public:
 std::unique_ptr<QInputDialog> makeInputDialog(QWidget *parent, const QString &title, const QString &prompt,
                                               const QString &defaultText);
 constexpr int InputBoxWidth = 520;
+
+// The file dialog QtPrompter::openFile/saveFile show: Qt's own dialog (its
+// words come from the Chinese Qt translation), Chinese dates, and the
+// filters read exactly as the program writes them.
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget *parent, bool save, const QString &title, const QString &filter,
+                                            int index, const QString &ext);
 
 // "描述|*.a|描述|*.b" -> Qt's "描述 (*.a);;描述 (*.b)" list of filters.
 QStringList qtFilters(const QString &filter);

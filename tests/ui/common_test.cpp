@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QRegularExpression>
 #include <QSet>
@@ -288,4 +290,38 @@ TEST(QtDialogs, TheInputBoxIsWideEnoughForAPrintTitle)
     EXPECT_EQ(d->labelText(), "请输入打印的标题：");
     EXPECT_EQ(d->okButtonText(), "确定");
     EXPECT_EQ(d->cancelButtonText(), "取消");
+}
+
+TEST(QtDialogs, FileDialogsAreQtsOwnInChineseWithTheFiltersAsWritten)
+{
+    struct Case {
+        bool save;
+        QString filter;
+        int index;
+        QStringList shown;
+    };
+    const QList<Case> cases = {
+        {false, "所有文件(all files)|*.*|成绩单文件(*.mdb)|*.mdb", 2, {"所有文件(all files)", "成绩单文件(*.mdb)"}},
+        {true, "所有文件(all files)|*.*|EXCEL文件(*.xls)|*.xls|EXCEL 2007及以上文件(*.xlsx)|*.xlsx", 2,
+         {"所有文件(all files)", "EXCEL文件(*.xls)", "EXCEL 2007及以上文件(*.xlsx)"}},
+    };
+    for (const Case &c : cases) {
+        auto d = makeFileDialog(nullptr, c.save, "标题", c.filter, c.index, ".x");
+        EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_TRUE(d->testOption(QFileDialog::HideNameFilterDetails));
+        EXPECT_TRUE(d->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(d->locale(), QLocale(QLocale::Chinese, QLocale::China));
+        EXPECT_EQ(d->acceptMode(), c.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        EXPECT_EQ(d->windowTitle(), "标题");
+        EXPECT_EQ(d->defaultSuffix(), "x");
+        // What the teacher reads in the file-type list.
+        auto *types = d->findChild<QComboBox *>("fileTypeCombo");
+        ASSERT_NE(types, nullptr);
+        QStringList shown;
+        for (int i = 0; i < types->count(); ++i)
+            shown << types->itemText(i);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(types->currentIndex(), c.index - 1);
+        EXPECT_EQ(d->selectedNameFilter(), c.shown.at(c.index - 1));
+    }
 }
