@@ -96,8 +96,8 @@ Frmcjkc::Frmcjkc(QWidget *parent) : QWidget(parent)
     Checkps = makeStripingBox(this, {TDBGrid1});
     Commandexcel = named(new QPushButton(QStringLiteral("导出为EXCEL文件"), this), "Commandexcel");
     Commandprintpreview = named(new QPushButton(QStringLiteral("打印/预览"), this), "Commandprintpreview");
-    Commandexcel->setToolTip(QStringLiteral("将左边你看见的表导出为EXCEL文件，方便你的习惯，并可完成更复杂的数据处理和打印能力。"));
-    Commandprintpreview->setToolTip(QStringLiteral("打印左边你看见的表。提供基本的打印功能，默认为A4纸张，也可用“导出为EXCEL文件”的功能，用EXCEL编辑后再打印。"));
+    Commandexcel->setToolTip(QStringLiteral("将右边你看见的表导出为EXCEL文件，方便你的习惯，并可完成更复杂的数据处理和打印能力。"));
+    Commandprintpreview->setToolTip(QStringLiteral("打印右边你看见的表。提供基本的打印功能，默认为A4纸张，也可用“导出为EXCEL文件”的功能，用EXCEL编辑后再打印。"));
     Commandjsq = named(new QPushButton(QStringLiteral("计算器"), this), "Commandjsq");
     Commandhelp = named(new QPushButton(QStringLiteral("帮助"), this), "Commandhelp");
 

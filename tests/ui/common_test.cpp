@@ -127,9 +127,9 @@ TEST(CommonBehaviours, CourseSettingsExportAndPrintCarryTheSharedTooltips)
     test::ScriptedPrompter p;
     gs().reset();
     Frmcjkc w;
-    EXPECT_EQ(w.Commandexcel->toolTip(), "将左边你看见的表导出为EXCEL文件，方便你的习惯，并可完成更复杂的数据处理和打印能力。");
+    EXPECT_EQ(w.Commandexcel->toolTip(), "将右边你看见的表导出为EXCEL文件，方便你的习惯，并可完成更复杂的数据处理和打印能力。");
     EXPECT_EQ(w.Commandprintpreview->toolTip(),
-              "打印左边你看见的表。提供基本的打印功能，默认为A4纸张，也可用“导出为EXCEL文件”的功能，用EXCEL编辑后再打印。");
+              "打印右边你看见的表。提供基本的打印功能，默认为A4纸张，也可用“导出为EXCEL文件”的功能，用EXCEL编辑后再打印。");
 }
 
 TEST(CommonBehaviours, ClassFlagsOnlyForClassesOneToThirty)
