@@ -394,6 +394,13 @@ void Frmcjfx::connectCommands()
 
     connect(TDBGrid1, &DataGrid::clicked, this, [this] { GridClicked = true; });
     connect(TDBGrid1, &DataGrid::rowChanged, this, &Frmcjfx::rowChanged);
+    // The row counter follows every change of the student grid: a new view,
+    // a found student, a move of the user or of the program.
+    connect(TDBGrid1, &DataGrid::rowChanged, this, &Frmcjfx::showRowCount);
+    connect(TDBGrid1->model(), &QAbstractItemModel::modelReset, this, &Frmcjfx::showRowCount);
+    connect(TDBGrid1->model(), &QAbstractItemModel::layoutChanged, this, &Frmcjfx::showRowCount);
+    connect(TDBGrid1->model(), &QAbstractItemModel::rowsInserted, this, &Frmcjfx::showRowCount);
+    connect(TDBGrid1->model(), &QAbstractItemModel::rowsRemoved, this, &Frmcjfx::showRowCount);
 
     connect(Commandfind, &QPushButton::clicked, Framefind, &QWidget::show);
     connect(Optionxh, &QRadioButton::toggled, this, &Frmcjfx::chooseFindKind);
@@ -798,9 +805,17 @@ void Frmcjfx::rowChanged(int row)
 {
     if (!GridClicked)
         return;
-    Labeljl->setText(QStringLiteral("共") + QString::number(TDBGrid1->totalRows()) + QStringLiteral("行，第") +
-                     QString::number(row + 1) + QStringLiteral("行"));
+    Q_UNUSED(row);
+    showRowCount();
     GridClicked = false;
+}
+
+void Frmcjfx::showRowCount()
+{
+    const int row = TDBGrid1->currentRow();
+    const QString total = QString::number(TDBGrid1->totalRows());
+    Labeljl->setText(row < 0 ? QStringLiteral("共%1行").arg(total)
+                             : QStringLiteral("共%1行，第%2行").arg(total, QString::number(row + 1)));
 }
 
 // ------------------------------------------------------------------ highlight

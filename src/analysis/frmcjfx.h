@@ -152,6 +152,8 @@ private:
     // Red (and bold) caption of 分数段分布 / red italic 设置, or their usual look.
     void emphasiseBandLinks(bool box, bool label);
     void rowChanged(int row);
+    // 共N行，第M行 for the student grid as it is now.
+    void showRowCount();
     void bandRowChanged(int row);
     void showBands(const QString &course = {});
     // The band inputs checked for 新加入, 修改 or 删除.

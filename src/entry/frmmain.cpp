@@ -521,6 +521,13 @@ void Frmmain::connectEntry()
     connect(Optionkcjx, &QRadioButton::toggled, this, &Frmmain::updateCourseBox);
     connect(TDBGrid1, &DataGrid::clicked, this, [this] { GridClicked = true; });
     connect(TDBGrid1, &DataGrid::rowChanged, this, &Frmmain::gridRowChanged);
+    // The row counter follows every change of the grid: a new view, an added
+    // or deleted row, a move of the user or of the program.
+    connect(TDBGrid1, &DataGrid::rowChanged, this, &Frmmain::showRowCount);
+    connect(TDBGrid1->model(), &QAbstractItemModel::modelReset, this, &Frmmain::showRowCount);
+    connect(TDBGrid1->model(), &QAbstractItemModel::layoutChanged, this, &Frmmain::showRowCount);
+    connect(TDBGrid1->model(), &QAbstractItemModel::rowsInserted, this, &Frmmain::showRowCount);
+    connect(TDBGrid1->model(), &QAbstractItemModel::rowsRemoved, this, &Frmmain::showRowCount);
     // A click on the row already current loads it too.
     connect(TDBGrid1->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
@@ -684,7 +691,15 @@ void Frmmain::gridRowChanged(int row)
     Textxm->setText(cellText(m->rawValue(row, QStringLiteral("姓名"))));
     for (int i = 1; i <= gs().CourseCount; ++i)
         Text1[i - 1]->setText(cellText(m->rawValue(row, gs().Courses[i])));
-    Labeljl->setText(QStringLiteral("共%1行，第%2行").arg(QString::number(TDBGrid1->totalRows()), QString::number(row + 1)));
+    showRowCount();
+}
+
+void Frmmain::showRowCount()
+{
+    const int row = TDBGrid1->currentRow();
+    const QString total = QString::number(TDBGrid1->totalRows());
+    Labeljl->setText(row < 0 ? QStringLiteral("共%1行").arg(total)
+                             : QStringLiteral("共%1行，第%2行").arg(total, QString::number(row + 1)));
 }
 
 int Frmmain::gridRowOfNumber(const QString &number)

@@ -99,6 +99,8 @@ public:
     void clearAnalysisTablesCommand();
     // Loads the grid's row into the entry fields after a click in the grid.
     void gridRowChanged(int row);
+    // 共N行，第M行 for the grid as it is now.
+    void showRowCount();
     // The grid shows all of xscj in table order, refreshed.
     void showAllRows();
     // The button whose highlight label has this index.

@@ -124,7 +124,7 @@ TEST(AnalysisWindow, ControlsStartWithTheirDefaults)
     EXPECT_TRUE(w.Framefind->isHidden());
     EXPECT_TRUE(w.Optionxh->isChecked());
     EXPECT_FALSE(w.Textxm->isEnabled());
-    EXPECT_EQ(w.Labeljl->text(), "共 行");
+    EXPECT_EQ(w.Labeljl->text(), "共0行");  // no analysis table to list
     // A plain label, as in the main window: nothing drawn around it.
     EXPECT_EQ(w.Labeljl->frameShape(), QFrame::NoFrame);
     for (QWidget *up = w.Labeljl->parentWidget(); up != &w; up = up->parentWidget())
@@ -511,9 +511,9 @@ TEST(AnalysisWindow, RowCounterFollowsAClickInTheStudentGrid)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTableView *view = w.TDBGrid1->view();
-    // A move made by the program alone changes nothing.
+    // The counter follows a move of the program too.
     w.TDBGrid1->setCurrentRow(3);
-    EXPECT_EQ(w.Labeljl->text(), "共 行");
+    EXPECT_EQ(w.Labeljl->text(), "共6行，第4行");
     const QRect cell = view->visualRect(w.TDBGrid1->model()->index(2, 1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(w.Labeljl->text(), "共6行，第3行");

@@ -9,6 +9,7 @@
 #include "support/scripted_prompter.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -97,6 +98,7 @@ TEST(FindStudent, ByNumberUsesTheNumericFormAndFillsTheMainWindow)
     EXPECT_EQ(s.main->Text1[1]->text(), "0");
     EXPECT_EQ(s.main->TDBGrid1->model()->table(), "tempfind");
     EXPECT_EQ(s.main->TDBGrid1->totalRows(), 1);
+    EXPECT_TRUE(s.main->Labeljl->text().startsWith("共1行")) << s.main->Labeljl->text().toStdString();
     // The main window's own view (used by its export) is not touched.
     EXPECT_EQ(s.main->ViewQuery, view);
 

@@ -353,6 +353,7 @@ TEST_F(MainWindow, AddStoresTheNumericNumberAndTheTotal)
     EXPECT_EQ(w.Combo1->currentText(), QStringLiteral("6班"));
     EXPECT_EQ(w.TDBGrid1->totalRows(), 2);
     EXPECT_EQ(w.TDBGrid1->currentRow(), 1);
+    EXPECT_EQ(w.Labeljl->text(), QStringLiteral("共2行，第2行"));
     // The cursor knows the new row: stepping to the end shows it.
     w.moveLast();
     EXPECT_EQ(w.Textxm->text(), QStringLiteral("乙"));
@@ -536,6 +537,7 @@ TEST_F(MainWindow, DeleteRemovesEveryRowOfThatNumberAndName)
     // The student after the deleted one, under its number.
     EXPECT_EQ(w.Textxm->text(), QStringLiteral("王五"));
     EXPECT_EQ(w.Labjldq->text(), QStringLiteral("这是第2个学生的成绩记录。"));
+    EXPECT_TRUE(w.Labeljl->text().startsWith(QStringLiteral("共3行"))) << w.Labeljl->text().toStdString();
 }
 
 TEST_F(MainWindow, DeleteAsksFirstAndTouchesNothingElse)
