@@ -835,12 +835,8 @@ void Frmmain::addStudent()
     }
     AddedStudent added;
     try {
-        if (!db_)
-            throw noDatabase();
-        if (const auto problem = scoresProblem(entry.scores, gs().courseList(), readCourseTable(*db_))) {
-            p.warn(QStringLiteral("警告"), *problem);
+        if (typedScoresRefused(entry))
             return;
-        }
         added = qv::addStudent(*db_, entry, gs().courseList());
     } catch (const DbError &e) {
         reportDbError(e);
@@ -868,6 +864,18 @@ void Frmmain::addStudent()
     p.beep();
 }
 
+// Checks the typed scores against the courses' full marks before 添加 or
+// 修改; true when one was refused (the warning is shown). Throws DbError.
+bool Frmmain::typedScoresRefused(const StudentEntry &entry)
+{
+    if (!db_)
+        throw noDatabase();
+    const auto problem = scoresProblem(entry.scores, gs().courseList(), readCourseTable(*db_));
+    if (problem)
+        prompter().warn(QStringLiteral("警告"), *problem);
+    return problem.has_value();
+}
+
 void Frmmain::modifyStudent()
 {
     auto &p = prompter();
@@ -884,12 +892,8 @@ void Frmmain::modifyStudent()
     // numeric form; its number is written back as it was found.
     StudentMatch match;
     try {
-        if (!db_)
-            throw noDatabase();
-        if (const auto problem = scoresProblem(entry.scores, gs().courseList(), readCourseTable(*db_))) {
-            p.warn(QStringLiteral("警告"), *problem);
+        if (typedScoresRefused(entry))
             return;
-        }
         match = findStudentByNumber(*db_, typed);
     } catch (const DbError &e) {
         reportDbError(e);

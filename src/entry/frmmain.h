@@ -139,6 +139,7 @@ private:
     int cursorIndexOf(qint64 rowid) const;
     // The student as the entry fields hold it, one score text per course.
     StudentEntry typedStudent() const;
+    bool typedScoresRefused(const StudentEntry &entry);
     void showHighlight(int index);
     std::unique_ptr<Database> db_;
     QPushButton *highlightButtons_[24] = {};
