@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -159,6 +161,64 @@ TEST(PageWriter, PreviewRefusesToPrintWithoutPrinterAndSavesPdf)
     EXPECT_EQ(p.boxes[0].title, QStringLiteral("错误提示"));
     EXPECT_EQ(p.boxes[0].text, QStringLiteral("没有发现打印机。请确定打印机是开着的，并且正确安装了打印机驱动程序！"));
     EXPECT_TRUE(QFile::exists(pdf));
+}
+
+// The text layer of a saved PDF reads as the characters printed: names and
+// course names that share their glyphs with radicals (生, 黄, 文), blanks,
+// digits and signs, in both document fonts, plain, bold and italic.
+TEST(PageWriter, SavedPdfTextReadsAsTheCharactersPrinted)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QStringList lines{
+        QStringLiteral("人儿入八 学生 黄敏 语文 0123456789"),
+        QStringLiteral("一中九年级学生成绩表"),
+        QStringLiteral("数学 英语 物理 化学 总分 98.5 -3"),
+        QStringLiteral("* 此表由“Qorvane”自动生成。"),
+        QStringLiteral("黄敏 龙飞 马力 长江 見 门"),
+    };
+    ScriptedPrompter p;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("成绩.pdf"));
+    p.text(pdf);
+    QTimer::singleShot(0, [] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->findChild<QAction *>(QStringLiteral("pdfAction"))->trigger();
+        d->accept();
+    });
+    QtPageWriter w;
+    double y = 10;
+    const struct {
+        const char *font;
+        bool bold, italic;
+    } faces[] = {{"宋体", false, false}, {"黑体", false, false}, {"宋体", true, false}, {"黑体", false, true}, {"宋体", false, true}};
+    for (int i = 0; i < lines.size(); ++i) {
+        w.setFont(QString::fromUtf8(faces[i].font), 12);
+        w.setBold(faces[i].bold);
+        w.setItalic(faces[i].italic);
+        if (i % 2 == 0) {
+            w.moveTo(20, y);
+            w.print(lines[i]);
+        } else {
+            w.box(QRectF(20, y, 170, 8), lines[i], Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        y += 20;
+    }
+    w.endDoc();
+    ASSERT_EQ(p.kinds(), (QStringList{"save", "notice"}));
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    QProcess run;
+    run.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    QStringList read;
+    for (const QString &line : QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!line.trimmed().remove(QLatin1Char('\f')).isEmpty())
+            read << line.trimmed().remove(QLatin1Char('\f'));
+    EXPECT_EQ(read.join(QLatin1Char('\n')).toStdString(), lines.join(QLatin1Char('\n')).toStdString());
 }
 
 }  // namespace
