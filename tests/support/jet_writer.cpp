@@ -1,0 +1,450 @@
+#include "support/jet_writer.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTime>
+#include <QVector>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace qv::test {
+
+namespace {
+
+constexpr int PageSize = 4096;
+constexpr int DataHeader = 14;  // page type, 1, free space, table page, 4 unknown bytes, row count
+constexpr int MapBytes = 64;    // bitmap bytes of a table's usage map (pages 0..511)
+
+void put16(QByteArray &b, int at, quint32 v)
+{
+    b[at] = char(v & 0xff);
+    b[at + 1] = char((v >> 8) & 0xff);
+}
+
+void put32(QByteArray &b, int at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xff);
+}
+
+void append16(QByteArray &b, quint32 v)
+{
+    b.append(char(v & 0xff));
+    b.append(char((v >> 8) & 0xff));
+}
+
+void append32(QByteArray &b, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xff));
+}
+
+void append64(QByteArray &b, quint64 v)
+{
+    for (int i = 0; i < 8; ++i)
+        b.append(char((v >> (8 * i)) & 0xff));
+}
+
+void appendDouble(QByteArray &b, double d)
+{
+    quint64 v;
+    std::memcpy(&v, &d, 8);
+    append64(b, v);
+}
+
+QByteArray ucs2(const QString &s)
+{
+    QByteArray out;
+    for (QChar c : s)
+        append16(out, c.unicode());
+    return out;
+}
+
+// RC4, which scrambles part of the database page.
+void rc4(const QByteArray &key, char *data, int size)
+{
+    std::array<unsigned char, 256> s;
+    for (int i = 0; i < 256; ++i)
+        s[size_t(i)] = static_cast<unsigned char>(i);
+    int j = 0;
+    for (int i = 0; i < 256; ++i) {
+        j = (j + s[size_t(i)] + static_cast<unsigned char>(key[i % key.size()])) & 0xff;
+        std::swap(s[size_t(i)], s[size_t(j)]);
+    }
+    int a = 0, b = 0;
+    for (int k = 0; k < size; ++k) {
+        a = (a + 1) & 0xff;
+        b = (b + s[size_t(a)]) & 0xff;
+        std::swap(s[size_t(a)], s[size_t(b)]);
+        data[k] = char(static_cast<unsigned char>(data[k]) ^ s[size_t((s[size_t(a)] + s[size_t(b)]) & 0xff)]);
+    }
+}
+
+bool isFixed(JetColumn::Type t)
+{
+    return t != JetColumn::Text && t != JetColumn::Memo && t != JetColumn::Ole;
+}
+
+int fixedSize(JetColumn::Type t)
+{
+    switch (t) {
+    case JetColumn::Bool: return 0;  // the value lives in the row's null mask
+    case JetColumn::Byte: return 1;
+    case JetColumn::Integer: return 2;
+    case JetColumn::Long:
+    case JetColumn::Single: return 4;
+    case JetColumn::Currency:
+    case JetColumn::Double:
+    case JetColumn::Date: return 8;
+    default: return 0;
+    }
+}
+
+[[noreturn]] void bad(const QString &what)
+{
+    throw std::invalid_argument(what.toStdString());
+}
+
+double dateValue(const QVariant &v)
+{
+    QDateTime dt;
+    if (v.typeId() == QMetaType::QDate)
+        dt = QDateTime(v.toDate(), QTime(0, 0));
+    else
+        dt = v.toDateTime();
+    if (!dt.isValid())
+        bad(QStringLiteral("not a date"));
+    const qint64 days = QDate(1899, 12, 30).daysTo(dt.date());
+    if (days < 0)
+        bad(QStringLiteral("dates before 1899-12-30 are not written"));
+    return double(days) + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
+}
+
+// One table laid out: where its columns sit in a row.
+struct Layout {
+    QList<JetColumn> columns;
+    QVector<int> fixedOffset;  // per column, within the fixed part
+    QVector<int> varIndex;     // per column, -1 for a fixed column
+    int fixedBytes = 0;
+    int varCount = 0;
+};
+
+Layout layoutOf(const QList<JetColumn> &columns)
+{
+    Layout l;
+    l.columns = columns;
+    for (const JetColumn &c : columns) {
+        if (isFixed(c.type)) {
+            l.fixedOffset.append(l.fixedBytes);
+            l.varIndex.append(-1);
+            l.fixedBytes += fixedSize(c.type);
+        } else {
+            l.fixedOffset.append(0);
+            l.varIndex.append(l.varCount++);
+        }
+    }
+    return l;
+}
+
+QByteArray encodeRow(const Layout &l, const QVariantList &values)
+{
+    const int n = int(l.columns.size());
+    if (values.size() != n)
+        bad(QStringLiteral("a row needs one value per column"));
+    QByteArray fixed(l.fixedBytes, '\0');
+    QByteArray nullMask((n + 7) / 8, '\0');
+    QVector<QByteArray> var(l.varCount);
+    QVector<bool> varPresent(l.varCount, false);
+    for (int i = 0; i < n; ++i) {
+        const JetColumn &c = l.columns[i];
+        const QVariant &v = values[i];
+        const bool isNull = !v.isValid() || v.isNull();
+        if (c.type == JetColumn::Bool) {
+            if (!isNull && v.toBool())
+                nullMask[i / 8] = char(nullMask[i / 8] | (1 << (i % 8)));
+            continue;
+        }
+        if (isNull)
+            continue;
+        nullMask[i / 8] = char(nullMask[i / 8] | (1 << (i % 8)));
+        QByteArray bytes;
+        switch (c.type) {
+        case JetColumn::Byte: bytes.append(char(v.toInt() & 0xff)); break;
+        case JetColumn::Integer: append16(bytes, quint32(v.toInt()) & 0xffff); break;
+        case JetColumn::Long: append32(bytes, quint32(v.toInt())); break;
+        case JetColumn::Currency: append64(bytes, quint64(qint64(std::llround(v.toDouble() * 10000)))); break;
+        case JetColumn::Single: {
+            const float f = v.toFloat();
+            quint32 u;
+            std::memcpy(&u, &f, 4);
+            append32(bytes, u);
+            break;
+        }
+        case JetColumn::Double: appendDouble(bytes, v.toDouble()); break;
+        case JetColumn::Date: appendDouble(bytes, dateValue(v)); break;
+        case JetColumn::Text: {
+            const QString s = v.toString();
+            if (s.size() > c.length)
+                bad(QStringLiteral("text longer than its column"));
+            bytes = ucs2(s);
+            break;
+        }
+        case JetColumn::Memo:
+        case JetColumn::Ole: {
+            // A long value kept inside the row: length, flag 0x80, then the bytes.
+            const QByteArray data = c.type == JetColumn::Memo ? ucs2(v.toString()) : v.toByteArray();
+            append32(bytes, quint32(data.size()) | 0x80000000u);
+            append32(bytes, 0);
+            append32(bytes, 0);
+            bytes += data;
+            break;
+        }
+        case JetColumn::Bool: break;
+        }
+        if (l.varIndex[i] < 0) {
+            std::memcpy(fixed.data() + l.fixedOffset[i], bytes.constData(), size_t(bytes.size()));
+        } else {
+            var[l.varIndex[i]] = bytes;
+            varPresent[l.varIndex[i]] = true;
+        }
+    }
+    QByteArray row;
+    append16(row, quint32(n));
+    row += fixed;
+    if (l.varCount == 0) {
+        row += nullMask;
+        return row;
+    }
+    QVector<int> starts;
+    for (int k = 0; k < l.varCount; ++k) {
+        starts.append(int(row.size()));
+        if (varPresent[k])
+            row += var[k];
+    }
+    const int eod = int(row.size());
+    append16(row, quint32(eod));
+    for (int k = l.varCount - 1; k >= 0; --k)
+        append16(row, quint32(starts[k]));
+    append16(row, quint32(l.varCount));
+    row += nullMask;
+    return row;
+}
+
+QByteArray emptyDataPage(quint32 tablePage)
+{
+    QByteArray p(PageSize, '\0');
+    p[0] = 0x01;
+    p[1] = 0x01;
+    put32(p, 4, tablePage);
+    put16(p, 2, PageSize - DataHeader);
+    return p;
+}
+
+// Packs rows onto data pages of one table, first row at the end of a page.
+QList<QByteArray> dataPages(const QList<QByteArray> &rows, quint32 tablePage)
+{
+    QList<QByteArray> pages;
+    QByteArray page = emptyDataPage(tablePage);
+    int count = 0, top = PageSize;
+    for (const QByteArray &r : rows) {
+        if (r.size() + 2 + DataHeader > PageSize)
+            bad(QStringLiteral("a row does not fit on a page"));
+        if (top - r.size() < DataHeader + 2 * (count + 1)) {
+            pages.append(page);
+            page = emptyDataPage(tablePage);
+            count = 0;
+            top = PageSize;
+        }
+        top -= int(r.size());
+        std::memcpy(page.data() + top, r.constData(), size_t(r.size()));
+        put16(page, DataHeader + 2 * count, quint32(top));
+        ++count;
+        put16(page, 12, quint32(count));
+        put16(page, 2, quint32(top - DataHeader - 2 * count));
+    }
+    if (count > 0 || pages.isEmpty())
+        pages.append(page);
+    return pages;
+}
+
+QByteArray tableDefinition(const Layout &l, bool system, quint32 rowCount, quint32 usedMap, quint32 freeMap)
+{
+    QByteArray b(PageSize, '\0');
+    b[0] = 0x02;
+    b[1] = 0x01;
+    const int n = int(l.columns.size());
+    put32(b, 16, rowCount);
+    b[40] = char(system ? 0x53 : 0x4e);
+    put16(b, 41, quint32(n));
+    put16(b, 43, quint32(l.varCount));
+    put16(b, 45, quint32(n));
+    put32(b, 47, 0);
+    put32(b, 51, 0);
+    put32(b, 55, usedMap);
+    put32(b, 59, freeMap);
+    int at = 63;
+    for (int i = 0; i < n; ++i) {
+        const JetColumn &c = l.columns[i];
+        b[at] = char(c.type);
+        put16(b, at + 5, quint32(i));
+        put16(b, at + 7, quint32(l.varIndex[i] < 0 ? 0 : l.varIndex[i]));
+        put16(b, at + 9, quint32(i));
+        if (c.type == JetColumn::Text || c.type == JetColumn::Memo)
+            put16(b, at + 11, 0x409);
+        b[at + 15] = char((isFixed(c.type) ? 0x01 : 0x00) | 0x02);
+        put16(b, at + 21, quint32(l.fixedOffset[i]));
+        int len = 0;
+        if (c.type == JetColumn::Text)
+            len = 2 * c.length;
+        else if (c.type == JetColumn::Bool)
+            len = 1;
+        else if (isFixed(c.type))
+            len = fixedSize(c.type);
+        put16(b, at + 23, quint32(len));
+        at += 25;
+    }
+    for (const JetColumn &c : l.columns) {
+        const QByteArray name = ucs2(c.name);
+        put16(b, at, quint32(name.size()));
+        std::memcpy(b.data() + at + 2, name.constData(), size_t(name.size()));
+        at += 2 + int(name.size());
+    }
+    put16(b, at, 0xffff);
+    at += 2;
+    if (at > PageSize)
+        bad(QStringLiteral("too many columns for one definition page"));
+    put32(b, 8, quint32(at - 8));
+    put16(b, 2, quint32(PageSize - at - 8));
+    return b;
+}
+
+QByteArray databasePage()
+{
+    QByteArray p(PageSize, '\0');
+    p[0] = 0x00;
+    p[1] = 0x01;
+    const char magic[] = "Standard Jet DB";
+    std::memcpy(p.data() + 4, magic, sizeof magic);
+    put32(p, 0x14, 1);  // Jet 4
+    // The scrambled part: sort order, code page, key 0 (pages not encoded), no password.
+    put16(p, 0x3c, 1252);
+    put32(p, 0x3e, 0);
+    put32(p, 0x6e, 0x409);
+    QByteArray key;
+    append32(key, 0x6b39dac7u);
+    rc4(key, p.data() + 0x18, 128);
+    return p;
+}
+
+// A usage map owning the given pages.
+QByteArray usageMap(const QList<quint32> &pages)
+{
+    QByteArray m(1 + 4 + MapBytes, '\0');
+    for (quint32 pg : pages) {
+        if (pg >= MapBytes * 8)
+            bad(QStringLiteral("too many pages for this writer"));
+        m[5 + int(pg / 8)] = char(m[5 + int(pg / 8)] | (1 << (pg % 8)));
+    }
+    return m;
+}
+
+struct Planned {
+    Layout layout;
+    bool system = false;
+    QString name;
+    QList<QByteArray> rows;
+    quint32 definitionPage = 0;
+    QList<quint32> pages;
+    QList<QByteArray> pageBytes;
+};
+
+}  // namespace
+
+QByteArray jet4File(const QList<JetTable> &tables)
+{
+    // Pages: 0 database, 1 usage maps, 2 the catalog's definition, then each
+    // table's definition and data pages, then the catalog's data pages.
+    const QList<JetColumn> catalogColumns = {
+        {QStringLiteral("Id"), JetColumn::Long, 0},
+        {QStringLiteral("ParentId"), JetColumn::Long, 0},
+        {QStringLiteral("Name"), JetColumn::Text, 128},
+        {QStringLiteral("Type"), JetColumn::Integer, 0},
+        {QStringLiteral("Flags"), JetColumn::Long, 0},
+        {QStringLiteral("LvProp"), JetColumn::Ole, 0},
+    };
+    QList<Planned> plan;
+    quint32 next = 3;
+    for (const JetTable &t : tables) {
+        Planned p;
+        p.layout = layoutOf(t.columns);
+        p.system = t.system;
+        p.name = t.name;
+        for (const QVariantList &r : t.rows)
+            p.rows.append(encodeRow(p.layout, r));
+        p.definitionPage = next++;
+        p.pageBytes = dataPages(p.rows, p.definitionPage);
+        for (qsizetype i = 0; i < p.pageBytes.size(); ++i)
+            p.pages.append(next++);
+        plan.append(p);
+    }
+    Planned catalog;
+    catalog.layout = layoutOf(catalogColumns);
+    catalog.system = true;
+    catalog.definitionPage = 2;
+    QList<QVariantList> catalogRows;
+    catalogRows.append({2, 0, QStringLiteral("MSysObjects"), 1, qint64(0x80000002u), QVariant()});
+    for (const Planned &p : plan)
+        catalogRows.append({p.definitionPage, 0, p.name, 1, p.system ? qint64(0x80000002u) : 0, QVariant()});
+    for (const QVariantList &r : catalogRows)
+        catalog.rows.append(encodeRow(catalog.layout, r));
+    catalog.pageBytes = dataPages(catalog.rows, 2);
+    for (qsizetype i = 0; i < catalog.pageBytes.size(); ++i)
+        catalog.pages.append(next++);
+
+    // Page 1 holds two usage maps per table: owned pages, pages with free space.
+    QList<QByteArray> mapRows;
+    QList<Planned *> all;
+    all.append(&catalog);
+    for (Planned &p : plan)
+        all.append(&p);
+    for (Planned *p : all) {
+        mapRows.append(usageMap(p->pages));
+        mapRows.append(usageMap({}));
+    }
+    const QList<QByteArray> mapPages = dataPages(mapRows, 0);
+    if (mapPages.size() != 1)
+        bad(QStringLiteral("too many tables for this writer"));
+
+    QByteArray file = databasePage();
+    file += mapPages.first();
+    int mapRow = 0;
+    auto definition = [&](const Planned &p) {
+        const quint32 used = (1u << 8) | quint32(mapRow);
+        const quint32 free = (1u << 8) | quint32(mapRow + 1);
+        mapRow += 2;
+        return tableDefinition(p.layout, p.system, quint32(p.rows.size()), used, free);
+    };
+    file += definition(catalog);
+    for (const Planned &p : plan) {
+        file += definition(p);
+        for (const QByteArray &page : p.pageBytes)
+            file += page;
+    }
+    for (const QByteArray &page : catalog.pageBytes)
+        file += page;
+    return file;
+}
+
+bool writeJet4(const QString &path, const QList<JetTable> &tables)
+{
+    const QByteArray bytes = jet4File(tables);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size() && f.flush();
+}
+
+}  // namespace qv::test

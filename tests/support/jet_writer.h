@@ -1,0 +1,50 @@
+// A minimal writer of Access 2000 (Jet 4) .mdb files, for tests that read
+// legacy Access files: a database page, the page usage maps, a catalog
+// (MSysObjects) and one definition page plus data pages per table. No
+// indexes, no long values on separate pages (memo and OLE values are stored
+// inside the row), no compression of texts: just enough for the reader's
+// tests to read files written by our own code.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace qv::test {
+
+struct JetColumn {
+    enum Type {
+        Bool = 0x01,      // yes/no; a row's value is true/false (null reads as false)
+        Byte = 0x02,
+        Integer = 0x03,   // 16 bits
+        Long = 0x04,      // 32 bits
+        Currency = 0x05,
+        Single = 0x06,
+        Double = 0x07,
+        Date = 0x08,      // value: QDateTime or QDate
+        Text = 0x0a,      // value: QString, at most `length` characters
+        Ole = 0x0b,       // value: QByteArray, stored inside the row
+        Memo = 0x0c,      // value: QString, stored inside the row
+    };
+    QString name;
+    Type type = Text;
+    int length = 50;  // characters of a Text column
+};
+
+struct JetTable {
+    QString name;
+    QList<JetColumn> columns;
+    QList<QVariantList> rows;  // one value per column; a null QVariant is Null
+    bool system = false;       // flagged as a system table in the catalog
+};
+
+// The bytes of a Jet 4 file holding these tables, in this order. Throws
+// std::invalid_argument when a value does not suit its column or a row does
+// not fit on a page.
+QByteArray jet4File(const QList<JetTable> &tables);
+
+// Writes jet4File(tables) to `path`; false when the file cannot be written.
+bool writeJet4(const QString &path, const QList<JetTable> &tables);
+
+}  // namespace qv::test
