@@ -4,6 +4,7 @@
 #include "entry/frmdklr.h"
 #include "entry/frmfind.h"
 #include "entry/frmmain.h"
+#include "positions/formwzf.h"
 #include "settings/frmcjkc.h"
 #include "start/frmks.h"
 #include "ui/window_flow.h"
@@ -18,6 +19,7 @@ void registerAllWindows()
     registerWindow(Win::SingleSubject, [] { return new Frmdklr; });
     registerWindow(Win::Find, [] { return new Frmfind; });
     registerWindow(Win::Analysis, [] { return new Frmcjfx; });
+    registerWindow(Win::Positions, [] { return new Formwzf; });
 }
 
 }  // namespace qv

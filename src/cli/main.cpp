@@ -48,6 +48,20 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       扩展名 .xlsx 写成 Excel 2007 工作簿，其余写成 Excel 97-2003 工作簿（.xls）。
       输出文件已经存在时不会覆盖它（退出码 5），请换一个文件名或先删除原有文件。
 
+  qorvane-cli positions 文件 [--password 密码] [--counts 值,值,值] [--compare [--teachers]]
+      按位置分设置表 wzfinfo 的规则“生成换算表”（位置分、位置分2），再“生成统计”：
+      位置分总分、年级位置分名次（位置分3）和各班位置分表（如 3班位置分），与“位置分分析”
+      窗口的默认选项相同。需要先“生成统计表”（qorvane-cli analyze），缺少时说明并退出（退出码 5）。
+      --counts 值,...  统计位置分(或等次)等于这些值的人数（最多 3 个，如 10,9 或 A,B）
+      --compare        再“生成对比统计”（位置分对比）
+      --teachers       对比表中加上各班任课教师（表 teacher）
+
+  qorvane-cli password 文件 [--old 原密码] [--new 新密码]
+      给成绩数据库加密码、改密码或删除密码，与“密码设置与更改”窗口相同：
+      只给 --new 时给没有密码的文件加上密码；同时给 --old 和 --new 时更改密码；
+      只给 --old 时删除密码，文件恢复为没有密码的普通文件。密码前后的空格会去掉。
+      原密码不对时文件不会有任何改变（退出码 3）。
+
   qorvane-cli --help
       显示本说明。
 
@@ -348,6 +362,9 @@ int exportTables(const QStringList &args)
 
 }  // namespace
 
+// qorvane-cli positions (cli/positions.cpp).
+int runPositions(const QStringList &args);
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -368,5 +385,7 @@ int main(int argc, char **argv)
         return analyze(args);
     if (command == QLatin1String("export"))
         return exportTables(args);
-    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export。").arg(command));
+    if (command == QLatin1String("positions"))
+        return runPositions(args);
+    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、positions。").arg(command));
 }

@@ -1,0 +1,141 @@
+// The position-score window as a user drives it.
+#include "analysis/window_fixture.h"
+#include "positions/formwzf.h"
+#include "positions_support.h"
+#include "ui/window_flow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+const QList<QStringList> Letters = {{"定比", "语文", "", "50", "A"}, {"定比", "语文", "", "50", "B"},
+                                    {"定比", "数学", "", "50", "A"}, {"定比", "数学", "", "50", "B"}};
+
+}  // namespace
+
+TEST(PositionWindow, OpensWithItsDefaultsAndLeavesTheClassFlagsAlone)
+{
+    GradedYear y;
+    y.analyse();
+    ASSERT_TRUE(gs().ClassPresent[1]);
+    ScriptedPrompter p;
+    Formwzf w;
+    EXPECT_EQ(w.windowTitle(), "位置分或等次的统计分析");
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    // Opening no longer clears the flags 生成统计表 builds the class tables by.
+    EXPECT_TRUE(gs().ClassPresent[1]);
+    EXPECT_TRUE(gs().ClassPresent[3]);
+    EXPECT_FALSE(w.Commandtj->isEnabled());
+    EXPECT_FALSE(w.Commanddb->isEnabled());
+    EXPECT_EQ(w.Combobj->count(), 31);
+    EXPECT_EQ(w.Combobj->currentText(), "all");
+    EXPECT_TRUE(w.Combokc->isHidden());
+    EXPECT_EQ(w.Combokc->count(), 2);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(w.Check1[i]->isChecked());
+        EXPECT_TRUE(w.Text1[i]->isHidden());
+    }
+    EXPECT_EQ(w.Text1[0]->text(), "10");
+    EXPECT_EQ(w.Text1[2]->text(), "1");
+    EXPECT_TRUE(w.Checkzf->isChecked() && w.Checkmc->isChecked() && w.Checkbj->isChecked());
+    EXPECT_TRUE(w.Optionjx->isChecked());
+    EXPECT_TRUE(w.Checkps->isChecked());
+    EXPECT_EQ(w.Cmdscwzf->text(), "生成换算表");
+    EXPECT_EQ(w.Commandcjfx->toolTip(), "返回到“成绩分析”页面。");
+}
+
+TEST(PositionWindow, AnalysedBeforeAndAfterOpeningKeepsTheClassTables)
+{
+    GradedYear y;
+    y.analyse();
+    writeRules(*y.db, Letters);
+    ScriptedPrompter p;
+    {
+        Formwzf w;
+        w.Cmdscwzf->click();
+        w.Commandtj->click();
+        EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    }
+    // 生成统计表 after the position window still builds every class table.
+    Frmcjfx a;
+    a.Command1->click();
+    for (int n : {1, 2, 3})
+        EXPECT_TRUE(y.db->tableExists(QString::number(n))) << n;
+}
+
+TEST(PositionWindow, TheThreeStepsThroughTheButtons)
+{
+    GradedYear y;
+    y.analyse();
+    writeRules(*y.db, Letters);
+    ScriptedPrompter p;
+    Formwzf w;
+    w.Cmdscwzf->click();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    EXPECT_TRUE(w.Commandtj->isEnabled());
+    EXPECT_EQ(w.Current.table, "位置分");
+    EXPECT_EQ(column(w.TDBGrid1, "学号").mid(0, 6), (QStringList{"302", "101", "201", "102", "202", "301"}));
+
+    w.Check1[0]->click();
+    EXPECT_FALSE(w.Text1[0]->isHidden());
+    w.Text1[0]->setText(" A ");
+    w.Commandtj->click();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    EXPECT_TRUE(w.Commanddb->isEnabled());
+    EXPECT_EQ(w.Current.table, "位置分2");
+    EXPECT_EQ(column(w.TDBGrid1, "姓名").last(), "=A人数");
+    EXPECT_EQ(w.ClassPresent[2], true);
+    for (int n : {1, 2, 3})
+        EXPECT_TRUE(y.db->tableExists(classPositionTableName(n)));
+
+    w.Checkjs->setChecked(true);
+    w.Commanddb->click();
+    // No teacher table: one message, and the comparison is shown.
+    EXPECT_EQ(p.texts(), QStringList{"各班任课教师情况表不存在，请先点击左边的“任课教师设置”查看后，再录入正确的任课教师信息！"});
+    EXPECT_EQ(w.TDBGrid1->caption(), "各班位置分统计对比一览表");
+    EXPECT_EQ(column(w.TDBGrid1, "班级"), (QStringList{"全年级", "***", "1", "***", "2", "***", "3"}));
+
+    // A class view of the class table, by a course's position value.
+    w.Combobj->setCurrentText("3");
+    w.Checkwzfbj->click();
+    EXPECT_FALSE(w.Optionzfjx->isEnabled());
+    w.Optionkcjx->click();
+    EXPECT_FALSE(w.Combokc->isHidden());
+    w.Cmdwzfck->click();
+    EXPECT_EQ(w.Current.table, "3班位置分");
+    EXPECT_EQ(w.TDBGrid1->caption(), "3班位置分统计表");
+    w.Checkwzfbj->click();
+    EXPECT_TRUE(w.Optionzfjx->isEnabled());
+}
+
+TEST(PositionWindow, MissingTablesAreToldWithTheCommandThatBuildsThem)
+{
+    GradedYear y;
+    y.prepare();
+    writeRules(*y.db, Letters);
+    y.db->exec("create table `位置分`(`学号` text(20))");
+    ScriptedPrompter p;
+    Formwzf w;
+    w.Cmdscwzf->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].title, "操作提示");
+    EXPECT_TRUE(p.boxes[0].text.contains("生成统计表")) << p.boxes[0].text.toStdString();
+    EXPECT_FALSE(w.Commandtj->isEnabled());
+    // Nothing was dropped.
+    EXPECT_TRUE(y.db->tableExists("位置分"));
+
+    p.clear();
+    w.Checkwzf->click();
+    w.Cmdwzfck->click();
+    w.Commandckdb->click();
+    EXPECT_EQ(p.texts(), (QStringList{
+                             "位置分的成绩表不存在，请先点击左边的“生成”！注意生成的次序是：先“生成换算表”，后“生成统计”，最后才“生成对比统计”。",
+                             "位置分的统计对比表不存在，请先点击左边的“生成对比统计”！注意生成的次序是：先“生成换算表”，后“生成统计”，最后才“生成对比统计”。"}));
+}
