@@ -7,6 +7,7 @@
 #include "positions/formwzf.h"
 #include "settings/frmcjkc.h"
 #include "start/frmks.h"
+#include "start/frmlogin.h"
 #include "ui/window_flow.h"
 
 namespace qv {
@@ -14,6 +15,7 @@ namespace qv {
 void registerAllWindows()
 {
     registerWindow(Win::Start, [] { return new Frmks; });
+    registerWindow(Win::Password, [] { return new FrmLogin; });
     registerWindow(Win::CourseSettings, [] { return new Frmcjkc; });
     registerWindow(Win::Main, [] { return new Frmmain; });
     registerWindow(Win::SingleSubject, [] { return new Frmdklr; });

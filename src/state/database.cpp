@@ -682,6 +682,17 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &pas
     return std::unique_ptr<Database>(new Database(connect(path, key, &Database::setup), path, key));
 }
 
+void Database::rekey(const QString &password)
+{
+    if (key_.isEmpty() || password.isEmpty())
+        throw DbError(dberr::WrongPassword, QStringLiteral("只能更改已有的密码。"));
+    const QByteArray k = password.toUtf8();
+    const int rc = sqlite3_rekey(db_, k.constData(), int(k.size()));
+    if (rc != SQLITE_OK)
+        fail(rc);
+    key_ = password;
+}
+
 void Database::reopen()
 {
     if (db_) {

@@ -295,6 +295,12 @@ public:
         bool done_ = false;
     };
 
+    // Changes the key of an encrypted file in place (the engine's rekey, in
+    // one transaction); the connection goes on with the new key. Only for a
+    // file opened with a password: a plain file gets its password through a
+    // keyed copy (see state/password.h).
+    void rekey(const QString &password);
+
     // Turns the connection's last error into a DbError.
     [[noreturn]] void fail(int rc, const QString &context = {});
     DbError lastError(int rc) const;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -139,10 +140,24 @@ TEST_F(AccessReader, MissingForeignAndUnreadableFiles)
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
     cut.write(test::jet4File({everyType(1)}).left(4096));
     cut.close();
+    // An Access 2010 header over pages that read as noise, as an encrypted
+    // .accdb does without its key.
+    QByteArray ace = test::jet4File({everyType(1)});
+    std::memcpy(ace.data() + 4, "Standard ACE DB", 16);
+    ace[0x14] = 3;
+    QRandomGenerator noise(7);
+    for (qsizetype i = 4096; i < ace.size(); ++i)
+        ace[i] = char(noise.bounded(256));
+    QFile accdb(file("locked.accdb"));
+    ASSERT_TRUE(accdb.open(QIODevice::WriteOnly));
+    accdb.write(ace);
+    accdb.close();
+    EXPECT_TRUE(isAccessFile(file("locked.accdb")));
     const struct {
         QString path;
         int number;
     } cases[] = {
+        {file("locked.accdb"), dberr::CannotOpen},
         {file("none.mdb"), dberr::FileNotFound},
         {file("a.txt"), dberr::NotGradeDatabase},
         {file("g.mdb"), dberr::NotGradeDatabase},

@@ -1,0 +1,130 @@
+#include "state/password.h"
+
+#include "state/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace qv {
+
+namespace {
+
+QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// A name for the copy in the file's own folder, so that the rename stays on
+// one disk and replaces the file in one step.
+QString copyBeside(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(QStringLiteral(".%1.%2.tmp")
+                                   .arg(info.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces).left(8)));
+}
+
+void removeCopy(const QString &copy)
+{
+    QFile::remove(copy);
+    QFile::remove(copy + QStringLiteral("-journal"));
+}
+
+// Writes the whole database of `db` into a new file `copy` with the key
+// `key` (empty: a plain file), keeping its user_version.
+void exportTo(Database &db, const QString &copy, const QString &key)
+{
+    const qint64 version = db.scalar(QStringLiteral("pragma user_version")).value_or(QVariant(0)).toLongLong();
+    // The connection may not create files: the copy starts as an empty file,
+    // which the engine takes for a new, empty database.
+    QFile empty(copy);
+    if (!empty.open(QIODevice::NewOnly))
+        throw DbError(dberr::CannotOpen,
+                      QStringLiteral("无法在“%1”所在的文件夹里写入文件，文件没有改变。请检查文件夹的权限后再试。")
+                          .arg(shown(db.path())));
+    empty.close();
+    db.exec(QStringLiteral("attach database ? as qv_copy key ?"), {copy, key});
+    try {
+        db.scalar(QStringLiteral("select sqlcipher_export('qv_copy')"));
+        db.exec(QStringLiteral("pragma qv_copy.user_version = %1").arg(version));
+    } catch (...) {
+        try {
+            db.exec(QStringLiteral("detach database qv_copy"));
+        } catch (const DbError &) {
+        }
+        throw;
+    }
+    db.exec(QStringLiteral("detach database qv_copy"));
+}
+
+void replaceWith(const QString &copy, const QString &path)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(copy).toStdString()),
+                            std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
+    if (ec)
+        throw DbError(dberr::CannotOpen,
+                      QStringLiteral("无法替换文件“%1”：它可能正被其他程序使用，或者它所在的文件夹是只读的。"
+                                     "文件没有改变。")
+                          .arg(shown(path)));
+}
+
+// Opens `path` with `key`, exports it into a copy beside it with `newKey`,
+// and puts the copy in its place.
+void rewrite(const QString &path, const QString &key, const QString &newKey)
+{
+    const QString copy = copyBeside(path);
+    try {
+        {
+            std::unique_ptr<Database> db = Database::open(path, key);
+            exportTo(*db, copy, newKey);
+        }
+        replaceWith(copy, path);
+    } catch (...) {
+        removeCopy(copy);
+        throw;
+    }
+    QFile::remove(copy + QStringLiteral("-journal"));
+}
+
+}  // namespace
+
+bool hasDatabasePassword(const QString &path)
+{
+    try {
+        Database::open(path);
+    } catch (const DbError &e) {
+        return e.number() == dberr::WrongPassword;
+    }
+    return false;
+}
+
+PasswordChange setDatabasePassword(const QString &path, const QString &oldPassword, const QString &newPassword)
+{
+    if (!QFileInfo::exists(path))
+        throw DbError(dberr::FileNotFound, QStringLiteral("找不到文件“%1”。").arg(shown(path)));
+    const bool plain = fileKind(path) == FileKind::Plain;
+    if (!plain && oldPassword.isEmpty()) {
+        // Opening without a password gives the engine's own answer (3031
+        // for a protected file, 3343 for another kind of file).
+        Database::open(path);
+    }
+    if (plain || oldPassword.isEmpty()) {
+        if (newPassword.isEmpty())
+            throw DbError(dberr::WrongPassword,
+                          plain ? QStringLiteral("“%1”没有密码，不需要解除；要加密码，请输入新密码。").arg(shown(path))
+                                : QStringLiteral("新密码不能为空，请输入新密码。"));
+        rewrite(path, QString(), newPassword);
+        return PasswordChange::Added;
+    }
+    if (newPassword.isEmpty()) {
+        rewrite(path, oldPassword, QString());
+        return PasswordChange::Removed;
+    }
+    std::unique_ptr<Database> db = Database::open(path, oldPassword);
+    db->rekey(newPassword);
+    return PasswordChange::Changed;
+}
+
+}  // namespace qv

@@ -1,0 +1,98 @@
+// qorvane-cli password: add, change, remove, and the refusals.
+#include "state/database.h"
+#include "support/fixtures.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+struct PasswordRun {
+    int code = -1;
+    QString out, err;
+};
+
+PasswordRun cli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../qorvane-cli"), args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool plainHeader(const QString &path) { return bytesOf(path).startsWith(QByteArray("SQLite format 3\0", 16)); }
+
+}  // namespace
+
+TEST(CliPassword, AddChangeRemove)
+{
+    test::Fixture fx;
+    {
+        auto db = fx.gradeDb("g.mdb", {{"语文"}, {"数学"}});
+        test::Fixture::addSmallClass(*db, 2);
+    }
+    const QString path = fx.file("g.mdb");
+
+    PasswordRun r = cli({"password", path, "--new", " 一二三 "});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(plainHeader(path));
+    EXPECT_FALSE(bytesOf(path).contains(QStringLiteral("张三").toUtf8()));
+    EXPECT_EQ(Database::open(path, "一二三")->rowCount("xscj"), 2);
+
+    // A wrong old password: exit 3, not a byte changed.
+    const QByteArray before = bytesOf(path);
+    r = cli({"password", path, "--old", "一二", "--new", "x"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_FALSE(r.err.isEmpty());
+    EXPECT_EQ(bytesOf(path), before);
+    // Adding to a protected file asks for --old.
+    r = cli({"password", path, "--new", "x"});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_TRUE(r.err.contains("--old")) << r.err.toStdString();
+    EXPECT_EQ(bytesOf(path), before);
+
+    r = cli({"password", path, "--old", "一二三", "--new", "abc"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(Database::open(path, "abc")->rowCount("xscj"), 2);
+
+    r = cli({"password", path, "--old", "abc"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(plainHeader(path));
+    EXPECT_EQ(Database::open(path)->rowCount("xscj"), 2);
+}
+
+TEST(CliPassword, Refusals)
+{
+    test::Fixture fx;
+    fx.gradeDb("g.mdb", {{"语文"}});
+    const QString path = fx.file("g.mdb");
+    const QByteArray before = bytesOf(path);
+    const struct {
+        QStringList args;
+        int code;
+    } cases[] = {
+        {{"password", fx.file("none.mdb"), "--new", "x"}, 2},
+        {{"password", path}, 1},                    // neither --old nor --new
+        {{"password", path, "--new", "  "}, 1},     // an empty new password
+        {{"password", path, "--old", "x"}, 3},      // nothing to remove
+        {{"password", path, "--new"}, 1},
+    };
+    for (const auto &c : cases) {
+        const PasswordRun r = cli(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_FALSE(r.err.isEmpty()) << c.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_TRUE(cli({"--help"}).out.contains("qorvane-cli password 文件"));
+}

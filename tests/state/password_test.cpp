@@ -1,0 +1,108 @@
+// The password of a whole grade database file: add, change, remove.
+#include "state/database.h"
+#include "state/password.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool plainHeader(const QString &path) { return bytesOf(path).startsWith(QByteArray("SQLite format 3\0", 16)); }
+
+int errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const DbError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// A grade database with two students, its user_version set by the adapter.
+QString smallDatabase(test::Fixture &fx, const QString &name)
+{
+    auto db = fx.gradeDb(name, {{"语文"}, {"数学"}});
+    test::Fixture::addSmallClass(*db, 2);
+    return fx.file(name);
+}
+
+}  // namespace
+
+TEST(DatabasePassword, AddChangeRemoveKeepTheData)
+{
+    test::Fixture fx;
+    const QString path = smallDatabase(fx, "g.mdb");
+    ASSERT_TRUE(plainHeader(path));
+    ASSERT_TRUE(bytesOf(path).contains(QStringLiteral("张三").toUtf8()));
+    EXPECT_FALSE(hasDatabasePassword(path));
+
+    EXPECT_EQ(setDatabasePassword(path, {}, "甲1"), PasswordChange::Added);
+    EXPECT_FALSE(plainHeader(path));
+    EXPECT_FALSE(bytesOf(path).contains(QStringLiteral("张三").toUtf8()));
+    EXPECT_FALSE(bytesOf(path).contains(QByteArray("xscj")));
+    EXPECT_TRUE(hasDatabasePassword(path));
+    EXPECT_EQ(errorOf([&] { Database::open(path); }), dberr::WrongPassword);
+    EXPECT_EQ(errorOf([&] { Database::open(path, "甲2"); }), dberr::WrongPassword);
+    {
+        auto db = Database::open(path, "甲1");
+        EXPECT_EQ(db->scalar("select 姓名 from xscj order by rowid")->toString(), "张三");
+        EXPECT_EQ(db->scalar("pragma user_version")->toInt(), 411);
+    }
+
+    EXPECT_EQ(setDatabasePassword(path, "甲1", "乙2"), PasswordChange::Changed);
+    EXPECT_EQ(errorOf([&] { Database::open(path, "甲1"); }), dberr::WrongPassword);
+    EXPECT_EQ(Database::open(path, "乙2")->rowCount("xscj"), 2);
+
+    EXPECT_EQ(setDatabasePassword(path, "乙2", {}), PasswordChange::Removed);
+    EXPECT_TRUE(plainHeader(path));
+    EXPECT_FALSE(hasDatabasePassword(path));
+    auto db = Database::open(path);
+    EXPECT_EQ(db->rowCount("xscj"), 2);
+    EXPECT_EQ(db->scalar("pragma user_version")->toInt(), 411);
+    // Nothing is left beside the file.
+    EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden), QStringList{"g.mdb"});
+}
+
+// A wrong or missing old password, an empty new one when adding, a file that
+// is no grade database: refused, and the file keeps every byte.
+TEST(DatabasePassword, RefusedChangesLeaveTheBytes)
+{
+    test::Fixture fx;
+    const QString keyed = smallDatabase(fx, "k.mdb");
+    setDatabasePassword(keyed, {}, "right");
+    const QString plain = smallDatabase(fx, "p.mdb");
+    QFile text(fx.file("t.mdb"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("学号,姓名\n");
+    text.close();
+    const struct {
+        QString path, old, now;
+        int number;
+    } cases[] = {
+        {keyed, "wrong", "new", dberr::WrongPassword},   // change
+        {keyed, "wrong", "", dberr::WrongPassword},      // remove
+        {keyed, "", "new", dberr::WrongPassword},        // add on a protected file
+        {plain, "", "", dberr::WrongPassword},           // nothing to add, nothing to remove
+        {fx.file("t.mdb"), "", "new", dberr::NotGradeDatabase},
+        {fx.file("none.mdb"), "", "new", dberr::FileNotFound},
+    };
+    for (const auto &c : cases) {
+        const QByteArray before = bytesOf(c.path);
+        EXPECT_EQ(errorOf([&] { setDatabasePassword(c.path, c.old, c.now); }), c.number) << c.path.toStdString();
+        EXPECT_EQ(bytesOf(c.path), before) << c.path.toStdString();
+    }
+    EXPECT_EQ(Database::open(keyed, "right")->rowCount("xscj"), 2);
+    EXPECT_EQ(QDir(fx.dir()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
