@@ -6,8 +6,9 @@
 #include "entry/frmmain.h"
 #include "positions/formwzf.h"
 #include "settings/frmcjkc.h"
+#include "settings/frmteacher.h"
+#include "settings/frmwzf.h"
 #include "start/frmks.h"
-#include "start/frmlogin.h"
 #include "ui/window_flow.h"
 
 namespace qv {
@@ -15,12 +16,13 @@ namespace qv {
 void registerAllWindows()
 {
     registerWindow(Win::Start, [] { return new Frmks; });
-    registerWindow(Win::Password, [] { return new FrmLogin; });
     registerWindow(Win::CourseSettings, [] { return new Frmcjkc; });
     registerWindow(Win::Main, [] { return new Frmmain; });
     registerWindow(Win::SingleSubject, [] { return new Frmdklr; });
     registerWindow(Win::Find, [] { return new Frmfind; });
     registerWindow(Win::Analysis, [] { return new Frmcjfx; });
+    registerWindow(Win::Teacher, [] { return new Frmteacher; });
+    registerWindow(Win::PositionSettings, [] { return new Frmwzf; });
     registerWindow(Win::Positions, [] { return new Formwzf; });
 }
 

@@ -4,6 +4,7 @@
 
 #include "entry/maintenance.h"
 #include "entry/students.h"
+#include "settings/school_dialogue.h"
 #include "ui/data_grid.h"
 #include "ui/prompter.h"
 #include "ui/window_behaviours.h"
@@ -597,7 +598,10 @@ void Frmmain::connectEntry()
     Command5->setEnabled(isRegistered(Win::ExamPrep));
     Cmdteacher->setEnabled(isRegistered(Win::Teacher));
     Cmdwzf->setEnabled(isRegistered(Win::PositionSettings));
-    Commandxxnj->setEnabled(false);
+    connect(Commandxxnj, &QPushButton::clicked, this, [this] {
+        if (askSchoolAndGrade(db_.get()))
+            Labelxxnj->setText(gs().SchoolName + QStringLiteral("  ") + gs().GradeName + QStringLiteral("  Qorvane"));
+    });
 }
 
 void Frmmain::emptyEntry()

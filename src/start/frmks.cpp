@@ -4,7 +4,6 @@
 #include "ui/window_behaviours.h"
 #include "state/global_state.h"
 #include "start/open_existing.h"
-#include "start/password_target.h"
 #include "ui/window_flow.h"
 
 #include <QApplication>
@@ -71,7 +70,7 @@ Frmks::Frmks(QWidget *parent) : QWidget(parent)
     Command4 = button(this, "Command4", QStringLiteral("帮助"), QString());
     buttons_ = {Command1, Command2, Commanddr, Commandcscdr, Commandpwd, Command4};
     // The imports and the password window are not part of this version yet.
-    for (QPushButton *b : {Commanddr, Commandcscdr})
+    for (QPushButton *b : {Commanddr, Commandcscdr, Commandpwd})
         b->setEnabled(false);
 
     Imagexj = picture(this, "Imagexj", QStyle::SP_FileIcon, false);
@@ -136,10 +135,6 @@ Frmks::Frmks(QWidget *parent) : QWidget(parent)
     connect(Command1, &QPushButton::clicked, this, &Frmks::newDatabase);
     connect(Command2, &QPushButton::clicked, this, &Frmks::openDatabase);
     connect(Command4, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("index.htm")); });
-    connect(Commandpwd, &QPushButton::clicked, this, [this] {
-        if (choosePasswordTarget())
-            handOver(this, Win::Password);
-    });
 
     resize(sizeHint().expandedTo(QSize(420, 420)));
     if (QScreen *s = QGuiApplication::primaryScreen())

@@ -755,7 +755,7 @@ TEST_F(MainWindow, MenusArePresentAndLaterWindowsDisabled)
     for (QAction *menu : w.menuBar()->actions())
         for (QAction *a : menu->menu()->actions())
             (a->isEnabled() ? enabled : disabled) << a->text();
-    EXPECT_EQ(disabled, (QStringList{"任课教师设置", "位置分设置", "学校年级设置", "准备下一次考试"}));
+    EXPECT_EQ(disabled, (QStringList{"任课教师设置", "位置分设置", "准备下一次考试"}));
     for (const char *item : {"返回开始页", "清除所有分析对比表", "退出", "课程设置", "成绩分析", "刷新总分", "刷新班级",
                              "清空成绩", "导出为Excel文件", "打印", "软件使用教程"})
         EXPECT_TRUE(enabled.contains(QString::fromUtf8(item))) << item;

@@ -67,9 +67,8 @@ TEST(StartWindow, LoadsWithItsCaptionGreetingAndDisabledLaterCommands)
     EXPECT_TRUE(w.Command1->isEnabled());
     EXPECT_TRUE(w.Command2->isEnabled());
     EXPECT_TRUE(w.Command4->isEnabled());
-    EXPECT_TRUE(w.Commandpwd->isEnabled());
-    // The imports come later: their buttons are there, disabled.
-    for (const char *name : {"Commanddr", "Commandcscdr"}) {
+    // The imports and the password window come later: their buttons are there, disabled.
+    for (const char *name : {"Commanddr", "Commandcscdr", "Commandpwd"}) {
         auto *b = w.findChild<QPushButton *>(name);
         ASSERT_NE(b, nullptr) << name;
         EXPECT_TRUE(b->isVisibleTo(&w)) << name;

@@ -1,0 +1,433 @@
+#include "settings/position_rules.h"
+
+#include "state/database.h"
+#include "state/numbers.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+const QString Title = QStringLiteral("操作提示");
+const QString MethodText = QStringLiteral(
+    "你的“位置分”换算方式中途是不能更改的，只能始终用一种方式。请重新选取正确的选项吧！");
+
+int characters(const QString &s) { return int(s.toUcs4().size()); }
+
+QString col(const char *name) { return quoteName(QString::fromUtf8(name)); }
+
+RuleRefusal refuse(const QString &text, const QString &field, const QString &title = Title)
+{
+    return {true, title, text, field};
+}
+
+// ---------------------------------------------------------------- exact decimals
+
+// A decimal number as sign, digits of its magnitude (most significant first)
+// and the number of those digits that follow the decimal point.
+struct Decimal {
+    bool negative = false;
+    std::string digits = "0";
+    int scale = 0;
+};
+
+// Reads the number at the start of a text as the numeric value does, but
+// keeps every digit. No number, or one whose exponent is out of any range a
+// number can have, is 0.
+Decimal parseDecimal(const QString &text)
+{
+    Decimal d;
+    int i = 0;
+    const int n = text.size();
+    auto ch = [&](int k) -> QChar { return k < n ? text.at(k) : QChar(); };
+    while (i < n && (ch(i) == u' ' || ch(i) == u'\t' || ch(i) == QChar(0x3000)))
+        ++i;
+    bool negative = false;
+    if (ch(i) == u'+' || ch(i) == u'-') {
+        negative = ch(i) == u'-';
+        ++i;
+    }
+    std::string mantissa;
+    int fraction = 0;
+    bool dot = false;
+    while (i < n) {
+        const QChar c = ch(i);
+        if (c >= u'0' && c <= u'9') {
+            mantissa += char(c.unicode());
+            if (dot)
+                ++fraction;
+        } else if (c == u'.' && !dot) {
+            dot = true;
+        } else {
+            break;
+        }
+        ++i;
+    }
+    if (mantissa.empty())
+        return d;
+    long exponent = 0;
+    if (ch(i) == u'e' || ch(i) == u'E') {
+        int j = i + 1;
+        bool expNegative = false;
+        if (ch(j) == u'+' || ch(j) == u'-') {
+            expNegative = ch(j) == u'-';
+            ++j;
+        }
+        long e = 0;
+        bool expDigits = false;
+        while (j < n && ch(j) >= u'0' && ch(j) <= u'9') {
+            e = std::min(e * 10 + (ch(j).unicode() - u'0'), 100000L);
+            expDigits = true;
+            ++j;
+        }
+        if (expDigits)
+            exponent = expNegative ? -e : e;
+    }
+    const long shift = exponent - fraction;
+    if (shift > 400 || shift < -800)
+        return d;  // no finite value of that size: read as 0
+    if (shift >= 0) {
+        d.digits = mantissa + std::string(size_t(shift), '0');
+        d.scale = 0;
+    } else {
+        d.digits = mantissa;
+        d.scale = int(-shift);
+    }
+    const size_t first = d.digits.find_first_not_of('0');
+    d.digits = first == std::string::npos ? "0" : d.digits.substr(first);
+    d.negative = negative && d.digits != "0";
+    return d;
+}
+
+// Magnitudes as digit strings without leading zeros.
+int compareMagnitude(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+}
+
+std::string stripZeros(const std::string &s)
+{
+    const size_t first = s.find_first_not_of('0');
+    return first == std::string::npos ? "0" : s.substr(first);
+}
+
+std::string addMagnitude(const std::string &a, const std::string &b)
+{
+    std::string out;
+    int carry = 0;
+    for (size_t k = 0; k < std::max(a.size(), b.size()) || carry; ++k) {
+        int s = carry;
+        if (k < a.size())
+            s += a[a.size() - 1 - k] - '0';
+        if (k < b.size())
+            s += b[b.size() - 1 - k] - '0';
+        out += char('0' + s % 10);
+        carry = s / 10;
+    }
+    std::reverse(out.begin(), out.end());
+    return stripZeros(out);
+}
+
+// a - b with a >= b.
+std::string subtractMagnitude(const std::string &a, const std::string &b)
+{
+    std::string out;
+    int borrow = 0;
+    for (size_t k = 0; k < a.size(); ++k) {
+        int s = (a[a.size() - 1 - k] - '0') - borrow - (k < b.size() ? b[b.size() - 1 - k] - '0' : 0);
+        borrow = s < 0 ? 1 : 0;
+        out += char('0' + (s + 10) % 10);
+    }
+    std::reverse(out.begin(), out.end());
+    return stripZeros(out);
+}
+
+Decimal rescale(const Decimal &d, int scale)
+{
+    Decimal out = d;
+    if (scale > d.scale) {
+        out.digits = stripZeros(d.digits + std::string(size_t(scale - d.scale), '0'));
+        out.scale = scale;
+    }
+    return out;
+}
+
+Decimal sum(const std::vector<Decimal> &values)
+{
+    int scale = 0;
+    for (const Decimal &d : values)
+        scale = std::max(scale, d.scale);
+    Decimal total;
+    total.scale = scale;
+    for (const Decimal &v : values) {
+        const Decimal d = rescale(v, scale);
+        if (d.negative == total.negative || total.digits == "0") {
+            const bool negative = total.digits == "0" ? d.negative : total.negative;
+            total.digits = addMagnitude(total.digits, d.digits);
+            total.negative = negative;
+        } else if (compareMagnitude(total.digits, d.digits) >= 0) {
+            total.digits = subtractMagnitude(total.digits, d.digits);
+        } else {
+            total.digits = subtractMagnitude(d.digits, total.digits);
+            total.negative = d.negative;
+        }
+        if (total.digits == "0")
+            total.negative = false;
+    }
+    return total;
+}
+
+QString decimalText(const Decimal &d)
+{
+    std::string digits = d.digits;
+    std::string whole, fraction;
+    if (d.scale > 0) {
+        if (int(digits.size()) <= d.scale)
+            digits = std::string(size_t(d.scale - int(digits.size()) + 1), '0') + digits;
+        whole = digits.substr(0, digits.size() - size_t(d.scale));
+        fraction = digits.substr(digits.size() - size_t(d.scale));
+        while (!fraction.empty() && fraction.back() == '0')
+            fraction.pop_back();
+    } else {
+        whole = digits;
+    }
+    std::string out = (d.negative ? "-" : "") + whole;
+    if (!fraction.empty())
+        out += "." + fraction;
+    return QString::fromLatin1(out.c_str());
+}
+
+// ---------------------------------------------------------------- rows
+
+std::optional<PositionRule> findRule(Database &db, const QString &course, const QString &value)
+{
+    const QueryResult r = db.query(
+        QStringLiteral("select rowid, %1, %2, %3, %4, %5 from %6 where %2 = ? and %5 = ? order by rowid limit 1")
+            .arg(col("方式"), col("课程"), col("范围1"), col("范围2"), col("位置分"), quoteName(tbl::wzfinfo)),
+        {course, value});
+    if (r.rows.isEmpty())
+        return std::nullopt;
+    const auto &row = r.rows.first();
+    return PositionRule{row[0].toLongLong(), row[1].toString(), row[2].toString(), row[3].toString(),
+                        row[4].toString(), row[5].toString()};
+}
+
+// Widths the stored texts must keep.
+RuleRefusal widthProblem(const RuleInput &in)
+{
+    const QString value = in.value.trimmed();
+    if (characters(value) > PositionValueWidth)
+        return refuse(QStringLiteral("位置分值“%1”太长了，最多只能有%2个字符（如：10、A、B+）。请在“位置分”中重新输入吧！")
+                          .arg(value)
+                          .arg(PositionValueWidth),
+                      QStringLiteral("value"));
+    const auto tooLong = [](const QString &typed) { return characters(ruleNumberText(typed)) > PositionRangeWidth; };
+    const auto message = [](const QString &typed, const QString &box) {
+        return QStringLiteral("“%1”中的数值%2太长了，最多只能有%3个字符。请在“%1”中重新输入吧！")
+            .arg(box, ruleNumberText(typed))
+            .arg(PositionRangeWidth);
+    };
+    if (in.percentage) {
+        if (tooLong(in.share))
+            return refuse(message(in.share, QStringLiteral("百分比")), QStringLiteral("share"));
+    } else {
+        if (tooLong(in.lower))
+            return refuse(message(in.lower, QStringLiteral("取值范围1")), QStringLiteral("lower"));
+        if (tooLong(in.upper))
+            return refuse(message(in.upper, QStringLiteral("取值范围2")), QStringLiteral("upper"));
+    }
+    return {};
+}
+
+}  // namespace
+
+QString wzfinfoCreateSql()
+{
+    return QStringLiteral("create table %1(%2text(8),%3text(12),%4text(8),%5text(8),%6text(8))")
+        .arg(quoteName(tbl::wzfinfo), col("方式"), col("课程"), col("范围1"), col("范围2"), col("位置分"));
+}
+
+bool preparePositionRules(Database &db)
+{
+    if (db.tableExists(tbl::wzfinfo))
+        return false;
+    db.exec(wzfinfoCreateSql());
+    return true;
+}
+
+QVector<PositionRule> readPositionRules(Database &db)
+{
+    if (!db.tableExists(tbl::wzfinfo))
+        throw DbError(dberr::TableMissing, QStringLiteral("找不到表“%1”。").arg(tbl::wzfinfo));
+    const QueryResult r = db.query(QStringLiteral("select rowid, %1, %2, %3, %4, %5 from %6 order by rowid")
+                                       .arg(col("方式"), col("课程"), col("范围1"), col("范围2"), col("位置分"),
+                                            quoteName(tbl::wzfinfo)));
+    QVector<PositionRule> out;
+    out.reserve(r.size());
+    for (const auto &row : r.rows)
+        out.push_back({row[0].toLongLong(), row[1].toString(), row[2].toString(), row[3].toString(),
+                       row[4].toString(), row[5].toString()});
+    return out;
+}
+
+QString ruleNumberText(const QString &typed) { return numberText(val(typed.trimmed())); }
+
+RuleRefusal addPositionRule(Database &db, const RuleInput &in)
+{
+    const QString course = in.course.trimmed();
+    const QString value = in.value.trimmed();
+    if (course.isEmpty())
+        return refuse(QStringLiteral("你还没有选定课程呢！（如：语文）"), QStringLiteral("course"));
+    if (in.percentage) {
+        if (in.share.trimmed().isEmpty())
+            return refuse(QStringLiteral("你还没有设定一个合适的百分比范围值。请在“百分比”中重新输入吧！（如：90）"),
+                          QStringLiteral("share"));
+        if (value.isEmpty())
+            return refuse(QStringLiteral("你还没有设定左边的百分比值将要换算成的“位置分”。请在“位置分”中重新输入吧！（如：10）"),
+                          QStringLiteral("value"));
+    } else {
+        if (in.lower.trimmed().isEmpty())
+            return refuse(QStringLiteral("你还没有设定一个较低的分数范围值。请在“取值范围1”中重新输入吧！（如：90）"),
+                          QStringLiteral("lower"));
+        if (in.upper.trimmed().isEmpty())
+            return refuse(QStringLiteral("你还没有设定一个较高的分数范围值。请在“取值范围2”中重新输入吧！（如：100）"),
+                          QStringLiteral("upper"));
+        if (value.isEmpty())
+            return refuse(QStringLiteral("你还没有设定左边的分数范围值将要换算成的“位置分”。请在“位置分”中重新输入吧！（如：10）"),
+                          QStringLiteral("value"));
+        if (val(in.upper.trimmed()) - val(in.lower.trimmed()) <= 0)
+            return refuse(QStringLiteral("你应该在请在“取值范围1”中输入一个较低的分数范围值，而在“取值范围2”中输入一个较高的分数范围值。"),
+                          QStringLiteral("lower"), QStringLiteral("操作提示：取值范围大小颠倒"));
+    }
+    if (RuleRefusal w = widthProblem(in); w.refused)
+        return w;
+    Database::Transaction t(db);
+    preparePositionRules(db);
+    const std::optional<QVariant> last = db.scalar(
+        QStringLiteral("select %1 from %2 order by rowid desc limit 1").arg(col("方式"), quoteName(tbl::wzfinfo)));
+    if (last && last->toString() != in.method())
+        return refuse(MethodText, QStringLiteral("course"));
+    if (findRule(db, course, value))
+        return refuse(course + value + QStringLiteral("分的位置分项已经存在啦！如果你想修改它，请按“修改”吧。"),
+                      QStringLiteral("value"));
+    if (in.percentage)
+        db.exec(QStringLiteral("insert into %1(%2, %3, %4, %5) values(?, ?, ?, ?)")
+                    .arg(quoteName(tbl::wzfinfo), col("方式"), col("课程"), col("范围2"), col("位置分")),
+                {in.method(), course, ruleNumberText(in.share), value});
+    else
+        db.exec(QStringLiteral("insert into %1(%2, %3, %4, %5, %6) values(?, ?, ?, ?, ?)")
+                    .arg(quoteName(tbl::wzfinfo), col("方式"), col("课程"), col("范围1"), col("范围2"), col("位置分")),
+                {in.method(), course, ruleNumberText(in.lower), ruleNumberText(in.upper), value});
+    t.commit();
+    return {};
+}
+
+RuleRefusal modifyPositionRule(Database &db, const RuleInput &in)
+{
+    const QString course = in.course.trimmed();
+    const QString value = in.value.trimmed();
+    const QString missing = course + QStringLiteral("位置分为") + value +
+                            QStringLiteral(" 的记录根本不存在啦！如何修改它？是不是你按错键了，应该按“添加”吧！");
+    if (!db.tableExists(tbl::wzfinfo))
+        return refuse(missing, QStringLiteral("value"));
+    Database::Transaction t(db);
+    const std::optional<PositionRule> row = findRule(db, course, value);
+    if (!row)
+        return refuse(missing, QStringLiteral("value"));
+    if (row->method != in.method())
+        return refuse(MethodText, QStringLiteral("course"));
+    if (RuleRefusal w = widthProblem(in); w.refused)
+        return w;
+    if (in.percentage)
+        db.exec(QStringLiteral("update %1 set %2 = ?, %3 = ?, %4 = ?, %5 = ? where rowid = ?")
+                    .arg(quoteName(tbl::wzfinfo), col("课程"), col("范围1"), col("范围2"), col("位置分")),
+                {course, QString(), ruleNumberText(in.share), value, row->rowid});
+    else
+        db.exec(QStringLiteral("update %1 set %2 = ?, %3 = ?, %4 = ?, %5 = ? where rowid = ?")
+                    .arg(quoteName(tbl::wzfinfo), col("课程"), col("范围1"), col("范围2"), col("位置分")),
+                {course, ruleNumberText(in.lower), ruleNumberText(in.upper), value, row->rowid});
+    t.commit();
+    return {};
+}
+
+int deletePositionRule(Database &db, const QString &course, const QString &value)
+{
+    if (!db.tableExists(tbl::wzfinfo))
+        return 0;
+    Database::Transaction t(db);
+    const int n = db.exec(QStringLiteral("delete from %1 where %2 = ? and %3 = ?")
+                              .arg(quoteName(tbl::wzfinfo), col("课程"), col("位置分")),
+                          {course.trimmed(), value.trimmed()});
+    t.commit();
+    return n;
+}
+
+void deleteAllPositionRules(Database &db)
+{
+    if (!db.tableExists(tbl::wzfinfo))
+        return;
+    Database::Transaction t(db);
+    db.exec(QStringLiteral("delete from ") + quoteName(tbl::wzfinfo));
+    t.commit();
+}
+
+QString RulesCheck::message() const
+{
+    switch (kind) {
+    case Empty:
+        return QStringLiteral("您的数据库中并不存在“位置分设置”。");
+    case Order:
+        return QStringLiteral("你的“位置分设置表”中的“") + course +
+               QStringLiteral("”位置分的排列不是“由高到低”或者是本课程有相同的位置分值 ,这样换算位置分是要出错的。请重新更改一下！");
+    case Sum:
+        return QStringLiteral("你的“位置分设置表的范围2”中的“") + course +
+               QStringLiteral("”范围总值(即人数比例总和)不是100% ,这样换算位置分是要出错的。请重新设定正确的选项吧！");
+    case Ok:
+        break;
+    }
+    return {};
+}
+
+RulesCheck checkPositionRules(Database &db, const QStringList &courses)
+{
+    if (!db.tableExists(tbl::wzfinfo))
+        return {RulesCheck::Empty, {}};
+    const QVector<PositionRule> rules = readPositionRules(db);
+    if (rules.isEmpty())
+        return {RulesCheck::Empty, {}};
+    if (rules.first().method != wzfmethod::Percentage)
+        return {};
+    for (const QString &course : courses) {
+        double previous = 0;
+        QStringList shares;
+        for (const PositionRule &r : rules) {
+            if (r.course != course)
+                continue;
+            const double v = val(r.value);
+            if (previous != 0 && v >= previous)
+                return {RulesCheck::Order, course};
+            previous = v;
+            shares << r.range2;
+        }
+        if (exactDecimalSum(shares) != QLatin1String("100"))
+            return {RulesCheck::Sum, course};
+    }
+    return {};
+}
+
+QString exactDecimalSum(const QStringList &texts)
+{
+    std::vector<Decimal> values;
+    values.reserve(size_t(texts.size()));
+    for (const QString &t : texts)
+        values.push_back(parseDecimal(t));
+    return decimalText(sum(values));
+}
+
+}  // namespace qv
