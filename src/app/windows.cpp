@@ -9,6 +9,7 @@
 #include "settings/frmteacher.h"
 #include "settings/frmwzf.h"
 #include "start/frmks.h"
+#include "start/frmlogin.h"
 #include "ui/window_flow.h"
 
 namespace qv {
@@ -16,6 +17,7 @@ namespace qv {
 void registerAllWindows()
 {
     registerWindow(Win::Start, [] { return new Frmks; });
+    registerWindow(Win::Password, [] { return new FrmLogin; });
     registerWindow(Win::CourseSettings, [] { return new Frmcjkc; });
     registerWindow(Win::Main, [] { return new Frmmain; });
     registerWindow(Win::SingleSubject, [] { return new Frmdklr; });
