@@ -48,6 +48,16 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       扩展名 .xlsx 写成 Excel 2007 工作簿，其余写成 Excel 97-2003 工作簿（.xls）。
       输出文件已经存在时不会覆盖它（退出码 5），请换一个文件名或先删除原有文件。
 
+  qorvane-cli import 源文件 新文件.mdb [--sheet 工作表 | --table 表名] [--source-password 密码] [--full-marks N]
+      从 Excel 工作表（.xls、.xlsx、.ods，或 UTF-8/GB18030 编码的 .csv）、本程序的另一个成绩数据库
+      或旧的 Access 数据库（.mdb、.accdb）的一个表，新建一个完整的成绩数据库：
+      学号、姓名、班级、总分、考号以外的栏目都设为课程（满分 N，默认 100；及格分、优秀分、极低分
+      按“课程信息设置”窗口的办法取满分的 0.6、0.8、0.3），每一行成为一名学生。
+      --sheet 工作表         要导入的工作表（不分大小写；默认第一个工作表）
+      --table 表名           要导入的表（默认成绩数据库的 xscj，或者唯一的一个表）
+      --source-password 密码 源成绩数据库的密码（新的成绩数据库没有密码）
+      新文件已经存在时不会覆盖它（退出码 5）；导入失败时不留下新文件。
+
   qorvane-cli positions 文件 [--password 密码] [--counts 值,值,值] [--compare [--teachers]]
       按位置分设置表 wzfinfo 的规则“生成换算表”（位置分、位置分2），再“生成统计”：
       位置分总分、年级位置分名次（位置分3）和各班位置分表（如 3班位置分），与“位置分分析”
@@ -359,6 +369,9 @@ int exportTables(const QStringList &args)
 // qorvane-cli positions (cli/positions.cpp).
 int runPositions(const QStringList &args);
 
+// qorvane-cli import (cli/import.cpp).
+int runImport(const QStringList &args);
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -379,7 +392,9 @@ int main(int argc, char **argv)
         return analyze(args);
     if (command == QLatin1String("export"))
         return exportTables(args);
+    if (command == QLatin1String("import"))
+        return runImport(args);
     if (command == QLatin1String("positions"))
         return runPositions(args);
-    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、positions。").arg(command));
+    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions。").arg(command));
 }

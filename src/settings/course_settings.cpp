@@ -3,6 +3,7 @@
 #include "entry/maintenance.h"
 #include "state/database.h"
 #include "state/global_state.h"
+#include "state/import_source.h"
 #include "state/numbers.h"
 #include "state/schema.h"
 
@@ -85,8 +86,10 @@ void carryImport(Database &db, const QStringList &courses)
         QStringLiteral("select %1 from %2 order by rowid").arg(select.join(QLatin1Char(',')), quoteName(tbl::TestTable)));
     while (read.next()) {
         QVariantList v;
+        // 学号, 姓名 and 班级 are texts: a number read from a sheet is
+        // written as the number rules write it (3, not 3.0).
         for (int i = 0; i < 3; ++i)
-            v << read.value(i);
+            v << importedText(read.value(i));
         for (int i = 0; i < courses.size(); ++i) {
             const QVariant cell = read.value(3 + i);
             if (cell.isNull() || cell.toString().trimmed().isEmpty())

@@ -3,6 +3,7 @@
 #include "ui/prompter.h"
 #include "ui/window_behaviours.h"
 #include "state/global_state.h"
+#include "start/import_commands.h"
 #include "start/open_existing.h"
 #include "ui/window_flow.h"
 
@@ -69,9 +70,6 @@ Frmks::Frmks(QWidget *parent) : QWidget(parent)
                         QStringLiteral("给Access数据库(.mdb文件)加个密码或解除原有密码。"));
     Command4 = button(this, "Command4", QStringLiteral("帮助"), QString());
     buttons_ = {Command1, Command2, Commanddr, Commandcscdr, Commandpwd, Command4};
-    // The imports and the password window are not part of this version yet.
-    for (QPushButton *b : {Commanddr, Commandcscdr, Commandpwd})
-        b->setEnabled(false);
 
     Imagexj = picture(this, "Imagexj", QStyle::SP_FileIcon, false);
     Imagedk = picture(this, "Imagedk", QStyle::SP_DirOpenIcon, false);
@@ -135,6 +133,14 @@ Frmks::Frmks(QWidget *parent) : QWidget(parent)
     connect(Command1, &QPushButton::clicked, this, &Frmks::newDatabase);
     connect(Command2, &QPushButton::clicked, this, &Frmks::openDatabase);
     connect(Command4, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("index.htm")); });
+    connect(Commanddr, &QPushButton::clicked, this, [this] {
+        if (importFromSheet(Framezt))
+            handOver(this, Win::CourseSettings);
+    });
+    connect(Commandcscdr, &QPushButton::clicked, this, [this] {
+        if (importFromDatabase(Framezt))
+            handOver(this, Win::CourseSettings);
+    });
 
     resize(sizeHint().expandedTo(QSize(420, 420)));
     if (QScreen *s = QGuiApplication::primaryScreen())

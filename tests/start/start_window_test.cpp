@@ -52,7 +52,7 @@ struct ShortBusyWait {
 
 }  // namespace
 
-TEST(StartWindow, LoadsWithItsCaptionGreetingAndDisabledLaterCommands)
+TEST(StartWindow, LoadsWithItsCaptionGreetingAndCommands)
 {
     gs().reset();
     gs().ImportPending = true;
@@ -67,12 +67,12 @@ TEST(StartWindow, LoadsWithItsCaptionGreetingAndDisabledLaterCommands)
     EXPECT_TRUE(w.Command1->isEnabled());
     EXPECT_TRUE(w.Command2->isEnabled());
     EXPECT_TRUE(w.Command4->isEnabled());
-    // The imports and the password window come later: their buttons are there, disabled.
+    // The imports and the password window: their buttons are there, enabled.
     for (const char *name : {"Commanddr", "Commandcscdr", "Commandpwd"}) {
         auto *b = w.findChild<QPushButton *>(name);
         ASSERT_NE(b, nullptr) << name;
         EXPECT_TRUE(b->isVisibleTo(&w)) << name;
-        EXPECT_FALSE(b->isEnabled()) << name;
+        EXPECT_TRUE(b->isEnabled()) << name;
     }
     EXPECT_FALSE(w.Framezt->isVisible());
     EXPECT_EQ(w.findChild<QPushButton *>("Commanddr")->toolTip(),

@@ -1,0 +1,240 @@
+// qorvane-cli import: a complete grade database from a sheet or another
+// database's table, as the start window's imports and the course settings
+// window make it together.
+#include "output/excel_workbook.h"
+#include "output/sheet_reader.h"
+#include "settings/course_settings.h"
+#include "state/access_reader.h"
+#include "state/database.h"
+#include "state/global_state.h"
+#include "state/import_source.h"
+#include "state/numbers.h"
+#include "state/schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+using namespace qv;
+
+enum Exit { Ok = 0, Usage = 1, NoFile = 2, BadPassword = 3, NotSource = 4, Failed = 5, InUse = 6 };
+
+void out(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout); }
+void err(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+
+int usage(const QString &why)
+{
+    err(why);
+    err(QStringLiteral("用 qorvane-cli --help 查看用法。"));
+    return Usage;
+}
+
+int exitCodeOf(int errorNumber)
+{
+    switch (errorNumber) {
+    case dberr::FileNotFound:
+        return NoFile;
+    case dberr::WrongPassword:
+        return BadPassword;
+    case dberr::NotGradeDatabase:
+        return NotSource;
+    case dberr::FileInUse:
+        return InUse;
+    default:
+        return Failed;
+    }
+}
+
+bool isSpreadsheet(const QString &path)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        return true;
+    const FileKind kind = fileKind(path);
+    return kind == FileKind::Office || kind == FileKind::Zip;
+}
+
+// The columns that are not the student's own data become courses.
+bool isStudentColumn(const QString &name)
+{
+    static const QStringList fixed = {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("班级"),
+                                      QStringLiteral("总分"), QStringLiteral("考号")};
+    return fixed.contains(name);
+}
+
+// The table to read of a database source when none is named: xscj of a grade
+// database, or the only table there is.
+QString defaultTable(const QStringList &tables, QString *problem)
+{
+    for (const QString &t : tables)
+        if (t.compare(tbl::xscj, Qt::CaseInsensitive) == 0)
+            return t;
+    if (tables.size() == 1)
+        return tables.first();
+    *problem = tables.isEmpty() ? QStringLiteral("源数据库中没有任何表。")
+                                : QStringLiteral("源数据库中有多个表，请用 --table 指定一个：%1")
+                                      .arg(tables.join(QStringLiteral("、")));
+    return {};
+}
+
+}  // namespace
+
+int runImport(const QStringList &args)
+{
+    QStringList positional;
+    QString sheet, table, password, fullText;
+    bool haveSheet = false, haveTable = false, haveFull = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &s = args[i];
+        QString *value = nullptr;
+        if (s == QLatin1String("--sheet"))
+            value = &sheet, haveSheet = true;
+        else if (s == QLatin1String("--table"))
+            value = &table, haveTable = true;
+        else if (s == QLatin1String("--source-password"))
+            value = &password;
+        else if (s == QLatin1String("--full-marks"))
+            value = &fullText, haveFull = true;
+        else if (s.startsWith(QLatin1String("--")))
+            return usage(QStringLiteral("不认识的选项：%1").arg(s));
+        else
+            positional << s;
+        if (value) {
+            if (i + 1 >= args.size())
+                return usage(QStringLiteral("选项 %1 后面缺少它的值。").arg(s));
+            *value = args[++i];
+        }
+    }
+    if (positional.size() != 2)
+        return usage(QStringLiteral("import 需要一个源文件名和一个新成绩数据库的文件名。"));
+    if (haveSheet && haveTable)
+        return usage(QStringLiteral("--sheet 和 --table 只能给一个。"));
+    double full = 100;
+    if (haveFull) {
+        bool ok = false;
+        full = fullText.trimmed().toDouble(&ok);
+        if (!ok || !(full > 0) || full > 10000)
+            return usage(QStringLiteral("选项 --full-marks 应当是大于 0、不超过 10000 的数，而不是“%1”。").arg(fullText));
+    }
+    const QString source = positional[0];
+    const QString target = positional[1];
+    if (!QFileInfo::exists(source)) {
+        err(QStringLiteral("找不到源文件“%1”。").arg(source));
+        return NoFile;
+    }
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        err(QStringLiteral("新成绩数据库“%1”已经存在，没有导入任何数据，原有的文件保持不变。请换一个文件名或先删除原有文件。")
+                .arg(target));
+        return Failed;
+    }
+
+    // Read and check the source first: nothing is made when it fails.
+    ImportTable data;
+    try {
+        if (isSpreadsheet(source)) {
+            QString name = haveSheet ? sheet.trimmed() : table.trimmed();
+            if (name.isEmpty()) {
+                // The first sheet (a .csv has only one).
+                name = QStringLiteral("Sheet1");
+                if (QFileInfo(source).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0) {
+                    try {
+                        name = SheetReader::sheetNames(source).value(0, name);
+                    } catch (const ExcelError &) {
+                        // the read below tells what is wrong with the file
+                    }
+                }
+            }
+            data = readSheetSource(source, name);
+        } else if (isAccessFile(source)) {
+            QString name = haveTable ? table.trimmed() : sheet.trimmed();
+            if (name.isEmpty()) {
+                QString problem;
+                try {
+                    name = defaultTable(accessTableNames(source), &problem);
+                } catch (const DbError &e) {
+                    err(QStringLiteral("没有能读出源文件：") + e.description());
+                    return Failed;
+                }
+                if (name.isEmpty()) {
+                    err(problem);
+                    return Failed;
+                }
+            }
+            data = readAccessSource(source, name);
+        } else {
+            auto db = openSourceDatabase(source, password);
+            QString name = haveTable ? table.trimmed() : sheet.trimmed();
+            if (name.isEmpty()) {
+                QString problem;
+                name = defaultTable(sourceTables(*db), &problem);
+                if (name.isEmpty()) {
+                    err(problem);
+                    return Failed;
+                }
+            }
+            data = readDatabaseTable(*db, name);
+        }
+    } catch (const ImportError &e) {
+        err(QStringLiteral("导入失败：") + e.text());
+        return Failed;
+    } catch (const DbError &e) {
+        err(QStringLiteral("导入失败：") + e.description());
+        return exitCodeOf(e.number());
+    }
+
+    QStringList courses;
+    for (const ImportColumn &c : data.columns)
+        if (!isStudentColumn(c.name)) {
+            const QString why = courseNameProblem(c.name, courses);
+            if (!why.isEmpty()) {
+                err(QStringLiteral("导入失败：") + why);
+                return Failed;
+            }
+            courses << c.name;
+        }
+    if (courses.size() > MaxCourses) {
+        err(QStringLiteral("导入失败：源数据中有 %1 个可作课程的栏目，课程最多只能设置20门。请先删去多余的栏目。")
+                .arg(courses.size()));
+        return Failed;
+    }
+
+    try {
+        writeImport(target, data);
+    } catch (const ImportError &e) {
+        err(QStringLiteral("导入失败：") + e.text());
+        return Failed;
+    }
+    // The courses and xscj, as the course settings window makes them after an import.
+    QString failure;
+    try {
+        auto db = Database::open(target);
+        db->exec(kcinfoCreateSql());
+        // The other marks as the course settings window derives them from the full marks.
+        const CourseMarks marks{storeSingle(full), storeSingle(full * 0.6), storeSingle(full * 0.8),
+                                storeSingle(full * 0.3)};
+        for (const QString &c : courses)
+            if (addCourse(*db, c, marks) != AddCourse::Added)
+                failure = QStringLiteral("课程“%1”没有能设置。").arg(c);
+        if (failure.isEmpty()) {
+            const FinishResult r = finishCourses(*db, true, true);
+            if (!r.ok)
+                failure = r.message;
+        }
+    } catch (const DbError &e) {
+        failure = e.description();
+    }
+    if (!failure.isEmpty()) {
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(target + QLatin1String(suffix));
+        err(QStringLiteral("导入失败：") + failure);
+        return Failed;
+    }
+    out(QStringLiteral("已从“%1”的“%2”导入 %3 名学生、%4 门课程（%5，满分 %6）到新成绩数据库“%7”。")
+            .arg(source, data.name, QString::number(data.rows.size()), QString::number(courses.size()),
+                 courses.isEmpty() ? QStringLiteral("无") : courses.join(QStringLiteral("、")), numberText(full),
+                 target));
+    return Ok;
+}

@@ -1,0 +1,205 @@
+#include "start/import_commands.h"
+
+#include "state/access_reader.h"
+#include "state/database.h"
+#include "state/global_state.h"
+#include "state/import_source.h"
+#include "ui/prompter.h"
+#include "ui/window_behaviours.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <optional>
+
+namespace qv {
+
+namespace {
+
+const QString Title = QStringLiteral("操作提示");
+const QString Failed = QStringLiteral("导入失败");
+const QString Exists = QStringLiteral("你新建的文件已经存在，请更换一个新的！");
+
+void startImport()
+{
+    gs().DatabasePath.clear();
+    gs().ImportColumns.fill(QString());
+}
+
+// Tells why an import did not happen: a missing sheet or table in a plain
+// box, as the command always did; everything else as a warning.
+void tellFailure(const ImportError &e)
+{
+    if (e.kind() == ImportError::NoSheet || e.kind() == ImportError::NoTable)
+        prompter().notice(Failed, e.text());
+    else if (e.kind() == ImportError::TargetExists)
+        prompter().warn(Title, e.text());
+    else
+        prompter().warn(Failed, e.text());
+}
+
+// Makes the new file and records the import in the global state.
+bool finish(const QString &newPath, const ImportTable &table, ImportKind kind, BusyBanner *banner)
+{
+    try {
+        BusyScope busy(banner);
+        writeImport(newPath, table);
+    } catch (const ImportError &e) {
+        tellFailure(e);
+        return false;
+    }
+    gs().ImportColumns = importColumnEntries(table.columnNames(), kind);
+    return true;
+}
+
+void handOverState(const QString &newPath)
+{
+    gs().useDatabase(newPath, openmode::New);
+    gs().DatabasePassword.clear();  // the new grade database has none
+    gs().ImportPending = true;
+}
+
+// The source database, asking for its password while it needs one. The
+// password is the source's own: it never becomes DatabasePassword. nullptr
+// when the user gave up or the file cannot be read (told).
+std::unique_ptr<Database> openSource(const QString &path)
+{
+    QString password;
+    try {
+        return openSourceDatabase(path, password);
+    } catch (const DbError &e) {
+        if (e.number() != dberr::WrongPassword) {
+            prompter().warn(Failed, e.description());
+            return nullptr;
+        }
+    }
+    for (;;) {
+        prompter().warn(Title, QStringLiteral("由于被导入的数据库存在密码，请输入源数据库(") +
+                                   QDir::toNativeSeparators(path) + QStringLiteral(")的密码!"));
+        password = prompter().password();
+        gs().DatabasePassword.clear();
+        if (password.isEmpty())
+            return nullptr;
+        try {
+            return openSourceDatabase(path, password);
+        } catch (const DbError &e) {
+            if (e.number() != dberr::WrongPassword) {
+                prompter().warn(Failed, e.description());
+                return nullptr;
+            }
+        }
+        prompter().warn(Title, QStringLiteral("密码错误！"));
+    }
+}
+
+}  // namespace
+
+bool importFromSheet(BusyBanner *banner)
+{
+    startImport();
+    const auto source = prompter().openFile(
+        QStringLiteral("请选择一个含“成绩单或学生名单”的EXCEL文件,我好导入它。"),
+        QStringLiteral("所有文件(all files)|*.*|EXCEL文件(*.xls)|*.xls|EXCEL文件(*.xlsx)|*.xlsx|"
+                       "ODS文件(*.ods)|*.ods|CSV文件(*.csv)|*.csv"),
+        2, QStringLiteral(".xls"));
+    if (!source || source->isEmpty())
+        return false;
+    const auto answer = prompter().input(
+        QStringLiteral("指定工作表"),
+        QStringLiteral("请指定所打开的Excel文件中的一个工作表(就是用EXCEL程序打开后位于界面左下角与数据相对应的标签名称，"
+                       "一般默认的是“sheet1”)："),
+        QStringLiteral("sheet1"));
+    if (!answer)
+        return false;
+    const QString sheet = answer->trimmed();
+    if (sheet.isEmpty()) {
+        prompter().warn(QStringLiteral("提醒！"), QStringLiteral("你必须指定一个工作表！"));
+        return false;
+    }
+    const auto target = prompter().saveFile(
+        QStringLiteral("新建一个适合本软件的数据库文件(ACCESS文件),用于接收来自EXCEL的数据，请为它选个路径、命个名吧。"),
+        QStringLiteral("所有文件(all files)|*.*|ACCESS文件(*.mdb)|*.mdb"), 2, QStringLiteral(".mdb"));
+    if (!target || target->isEmpty())
+        return false;
+    if (QFileInfo::exists(*target)) {
+        prompter().warn(Title, Exists);
+        return false;
+    }
+    // The sheet is read and checked before the new file is made.
+    ImportTable table;
+    try {
+        BusyScope busy(banner);
+        table = readSheetSource(*source, sheet);
+    } catch (const ImportError &e) {
+        tellFailure(e);
+        return false;
+    }
+    if (!finish(*target, table, ImportKind::Sheet, banner))
+        return false;
+    prompter().info(QStringLiteral("导入成功了一半"),
+                    QStringLiteral("EXCEL数据已经成功导入到数据库的表“TestTable”中(这是一个临时的表)，"
+                                   "但必须要完成后续的课程设定，才能正确的转换这些数据。"));
+    handOverState(*target);
+    return true;
+}
+
+bool importFromDatabase(BusyBanner *banner)
+{
+    startImport();
+    const auto source = prompter().openFile(
+        QStringLiteral("打开一个含有成绩信息的Access数据库。"),
+        QStringLiteral("所有文件(all files)|*.*|成绩单文件(*.mdb)|*.mdb|Access 2007文件(*.accdb)|*.accdb"), 2,
+        QStringLiteral(".mdb"));
+    if (!source || source->isEmpty())
+        return false;
+    if (!QFileInfo::exists(*source)) {
+        prompter().warn(Title, QStringLiteral("这是一个不存在的文件，请选一个已存在的！"));
+        return false;
+    }
+    const auto answer = prompter().input(QStringLiteral("指定表名"),
+                                         QStringLiteral("请指定所打开的Access文件中的一个包含学生成绩信息的表："),
+                                         QString());
+    if (!answer)
+        return false;
+    const QString name = answer->trimmed();
+    if (name.isEmpty()) {
+        prompter().warn(QStringLiteral("提醒！"), QStringLiteral("你必须指定一个包含学生成绩信息的表！"));
+        return false;
+    }
+    const auto target = prompter().saveFile(QStringLiteral("新建这次的成绩单数据库，请为它命个名吧。"),
+                                            QStringLiteral("所有文件(all files)|*.*|成绩单文件(*.mdb)|*.mdb"), 2,
+                                            QStringLiteral(".mdb"));
+    if (!target || target->isEmpty())
+        return false;
+    if (QFileInfo::exists(*target)) {
+        prompter().warn(Title, Exists);
+        return false;
+    }
+    ImportTable table;
+    try {
+        if (isAccessFile(*source)) {
+            // A legacy Access file is read without its password.
+            BusyScope busy(banner);
+            table = readAccessSource(*source, name);
+        } else {
+            auto db = openSource(*source);
+            if (!db)
+                return false;
+            BusyScope busy(banner);
+            table = readDatabaseTable(*db, name);
+        }
+    } catch (const ImportError &e) {
+        tellFailure(e);
+        return false;
+    } catch (const DbError &e) {
+        prompter().warn(Failed, e.description());
+        return false;
+    }
+    if (!finish(*target, table, ImportKind::Database, banner))
+        return false;
+    prompter().warn(Title, QStringLiteral("新建的数据文件已经完成,但你还必须完成后续的设置！刚新建的文件在： ") +
+                               QDir::toNativeSeparators(*target));
+    handOverState(*target);
+    return true;
+}
+
+}  // namespace qv
