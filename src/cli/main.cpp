@@ -66,6 +66,12 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       --compare        再“生成对比统计”（位置分对比）
       --teachers       对比表中加上各班任课教师（表 teacher）
 
+  qorvane-cli password 文件 [--old 原密码] [--new 新密码]
+      给成绩数据库加密码、改密码或删除密码，与“密码设置与更改”窗口相同：
+      只给 --new 时给没有密码的文件加上密码；同时给 --old 和 --new 时更改密码；
+      只给 --old 时删除密码，文件恢复为没有密码的普通文件。密码前后的空格会去掉。
+      原密码不对时文件不会有任何改变（退出码 3）。
+
   qorvane-cli --help
       显示本说明。
 
@@ -372,6 +378,9 @@ int runPositions(const QStringList &args);
 // qorvane-cli import (cli/import.cpp).
 int runImport(const QStringList &args);
 
+// qorvane-cli password (cli/password.cpp).
+int runPassword(const QStringList &args);
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -392,9 +401,11 @@ int main(int argc, char **argv)
         return analyze(args);
     if (command == QLatin1String("export"))
         return exportTables(args);
+    if (command == QLatin1String("password"))
+        return runPassword(args);
     if (command == QLatin1String("import"))
         return runImport(args);
     if (command == QLatin1String("positions"))
         return runPositions(args);
-    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions。").arg(command));
+    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password。").arg(command));
 }

@@ -5,6 +5,7 @@
 #include "state/global_state.h"
 #include "start/import_commands.h"
 #include "start/open_existing.h"
+#include "start/password_target.h"
 #include "ui/window_flow.h"
 
 #include <QApplication>
@@ -133,6 +134,10 @@ Frmks::Frmks(QWidget *parent) : QWidget(parent)
     connect(Command1, &QPushButton::clicked, this, &Frmks::newDatabase);
     connect(Command2, &QPushButton::clicked, this, &Frmks::openDatabase);
     connect(Command4, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("index.htm")); });
+    connect(Commandpwd, &QPushButton::clicked, this, [this] {
+        if (choosePasswordTarget())
+            handOver(this, Win::Password);
+    });
     connect(Commanddr, &QPushButton::clicked, this, [this] {
         if (importFromSheet(Framezt))
             handOver(this, Win::CourseSettings);
