@@ -1,4 +1,5 @@
 #include "output/excel_workbook.h"
+#include "settings/frmcjkc.h"
 #include "start/frmks.h"
 #include "state/database.h"
 #include "state/global_state.h"
@@ -10,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -242,4 +246,51 @@ TEST(ImportWindow, DatabaseImportOfAMissingTable)
     EXPECT_EQ(p.kinds(), (QStringList{"open", "input", "save", "warn"}));
     EXPECT_EQ(p.last().title, "导入失败");
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// The whole way a teacher goes: a sheet with numbers for 学号 and 班级 is
+// imported, the course settings window names the courses found, and 完 成
+// carries the students into xscj with 学号 2024001 and 班级 3 as written.
+TEST(ImportWindow, SheetImportThenCourseSettingsFillsTheGradeTable)
+{
+    resetWindowFlow();
+    int mainShown = 0;
+    Frmcjkc *settings = nullptr;
+    registerWindow(Win::CourseSettings, [&settings] {
+        settings = new Frmcjkc;
+        return settings;
+    });
+    registerWindow(Win::Main, [&mainShown] {
+        ++mainShown;
+        return new QWidget;
+    });
+    test::ScriptedPrompter p;
+    test::Fixture fx;
+    const QString target = fx.file(QStringLiteral("新成绩.mdb"));
+    gs().reset();
+    auto *start = new Frmks;
+    p.text(roster(fx)).text(QStringLiteral("sheet1")).text(target);
+    start->Commanddr->click();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->Labeldr->text(), "刚才导入的数据中可能包含课程名称有: 语文/数学/ ，请对照着在下面重新设定它们，"
+                                         "否则不能成功与本软件接轨。");
+    for (const QString &course : {QStringLiteral("语文"), QStringLiteral("数学")}) {
+        settings->Combo1->setEditText(course);
+        settings->Text1[0]->setText(QStringLiteral("100"));
+        settings->recomputeMarks();
+        settings->addCourse();
+    }
+    p.yes();
+    settings->finish();
+    EXPECT_EQ(mainShown, 1);
+    EXPECT_FALSE(gs().ImportPending);
+    auto db = Database::open(target);
+    const QueryResult x = db->query(QStringLiteral("select 学号, 姓名, 班级, 语文, 数学 from xscj order by rowid"));
+    ASSERT_EQ(x.size(), 2);
+    EXPECT_EQ(x.rows[0][0], QVariant(QStringLiteral("2024001")));
+    EXPECT_EQ(x.rows[0][2], QVariant(QStringLiteral("3")));
+    EXPECT_EQ(x.rows[1][2], QVariant(QStringLiteral("1")));
+    EXPECT_EQ(x.rows[0][4].toDouble(), 90.5);
+    EXPECT_TRUE(x.rows[1][3].isNull());
+    resetWindowFlow();
 }
