@@ -136,7 +136,7 @@ Frmteacher::Frmteacher(QWidget *parent) : QWidget(parent)
             return;
         showRow(row);
         RecordNumber = row + 1;
-        Labeljl->setText(QStringLiteral("共") + QString::number(TDBGrid1->totalRows()) + QStringLiteral("行，第") +
+        Labeljl->setText(QStringLiteral("共") + QString::number(rows_.size()) + QStringLiteral("行，第") +
                          QString::number(row + 1) + QStringLiteral("行"));
     };
     connect(TDBGrid1, &DataGrid::rowChanged, this, [this, gridRow](int row) {

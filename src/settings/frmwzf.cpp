@@ -196,7 +196,7 @@ void Frmwzf::load()
     TDBGrid1->setDatabase(g.DatabasePath, g.DatabasePassword);
     TDBGrid1->setTable(tbl::wzfinfo);
     TDBGrid1->refresh();
-    if (!created && TDBGrid1->totalRows() > 0)
+    if (!created && TDBGrid1->model()->rowCount() > 0)
         loadGridRow(0);
     Label7->setText(QStringLiteral("您共设置了") + courses.value(0) + QStringLiteral("、") + courses.value(1) +
                     QStringLiteral("等") + QString::number(courses.size()) + QStringLiteral("门课程。"));
@@ -218,13 +218,19 @@ void Frmwzf::rebind()
 
 void Frmwzf::updateCount()
 {
-    Labjl->setText(QStringLiteral("本表中共有") + QString::number(TDBGrid1->totalRows()) +
-                   QStringLiteral("个位置分记录。"));
+    qint64 rows = 0;
+    try {
+        if (db_ && db_->tableExists(tbl::wzfinfo))
+            rows = db_->rowCount(tbl::wzfinfo);
+    } catch (const DbError &) {
+        rows = TDBGrid1->totalRows();
+    }
+    Labjl->setText(QStringLiteral("本表中共有") + QString::number(rows) + QStringLiteral("个位置分记录。"));
 }
 
 void Frmwzf::loadGridRow(int row)
 {
-    if (row < 0 || row >= TDBGrid1->totalRows())
+    if (row < 0 || row >= TDBGrid1->model()->rowCount())
         return;
     auto *m = TDBGrid1->model();
     const auto text = [&](const char *column) { return m->rawValue(row, QString::fromUtf8(column)).toString(); };
