@@ -25,7 +25,7 @@ namespace {
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
 // A .csv bigger than this is refused before it is read.
-constexpr qint64 MaxCsvBytes = 512ll * 1024 * 1024;
+constexpr qint64 MaxCsvBytes = 256ll * 1024 * 1024;
 
 bool blank(const QVariant &v)
 {
@@ -243,11 +243,9 @@ ImportTable readCsvSource(const QString &path, const QString &sheetName)
     if (bytes.contains('\0') && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF"))
         throw ImportError(ImportError::Unreadable,
                           QStringLiteral("文件“%1”不是文本格式的CSV文件，无法读取。").arg(shown(path)));
-    QList<QStringList> lines = parseCsv(bytes);
-    qint64 cells = 0;
-    for (const QStringList &l : lines)
-        cells += l.size();
-    if (cells > MaxSheetCells)
+    bool tooMany = false;
+    QList<QStringList> lines = parseCsv(bytes, MaxSheetCells, &tooMany);
+    if (tooMany)
         throw ImportError(ImportError::Unreadable,
                           QStringLiteral("文件“%1”的数据太多，无法读取。请只把要用的数据复制到一个新文件中，保存后再试。")
                               .arg(shown(path)));
@@ -280,8 +278,10 @@ QStringList ImportTable::columnNames() const
     return out;
 }
 
-QList<QStringList> parseCsv(const QByteArray &bytes)
+QList<QStringList> parseCsv(const QByteArray &bytes, qint64 maxCells, bool *tooMany)
 {
+    if (tooMany)
+        *tooMany = false;
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
@@ -303,8 +303,10 @@ QList<QStringList> parseCsv(const QByteArray &bytes)
     bool quoted = false;      // inside a quoted field
     bool wasQuoted = false;   // the field began with a quote
     bool fieldStarted = false;
+    qint64 cells = 0;
     const qsizetype n = text.size();
     auto endField = [&] {
+        ++cells;
         record << field;
         field.clear();
         wasQuoted = false;
@@ -316,6 +318,11 @@ QList<QStringList> parseCsv(const QByteArray &bytes)
         record.clear();
     };
     for (qsizetype i = 0; i < n; ++i) {
+        if (maxCells >= 0 && cells > maxCells) {
+            if (tooMany)
+                *tooMany = true;
+            return {};
+        }
         const QChar ch = text[i];
         if (quoted) {
             if (ch == u'"') {
@@ -347,6 +354,11 @@ QList<QStringList> parseCsv(const QByteArray &bytes)
     }
     if (!field.isEmpty() || !record.isEmpty() || wasQuoted)
         endRecord();
+    if (maxCells >= 0 && cells > maxCells) {
+        if (tooMany)
+            *tooMany = true;
+        return {};
+    }
     return out;
 }
 

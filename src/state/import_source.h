@@ -74,8 +74,10 @@ ImportTable tableFromSheet(const Sheet &sheet);
 
 // Decodes CSV bytes: UTF-8 with or without its byte-order mark, UTF-16 with
 // its mark, anything else as GB18030 (what Chinese Excel writes). Quoted
-// fields may hold commas, quotes ("") and line breaks.
-QList<QStringList> parseCsv(const QByteArray &bytes);
+// fields may hold commas, quotes ("") and line breaks. With `maxCells` (not
+// negative) reading stops, with an empty result and `tooMany` set, as soon
+// as there are more cells than that.
+QList<QStringList> parseCsv(const QByteArray &bytes, qint64 maxCells = -1, bool *tooMany = nullptr);
 
 // Opens another grade database for reading only (password as given; a plain
 // file opens with any). Throws DbError as Database::open does.

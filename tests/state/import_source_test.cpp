@@ -352,3 +352,13 @@ TEST(ImportSource, DamagedFilesGiveAMessageAndNoFile)
     }
     EXPECT_GT(refused, files.size() / 2);
 }
+
+// A .csv with more cells than a sheet may hold stops being read at once.
+TEST(ImportSource, CsvCellLimit)
+{
+    bool tooMany = true;
+    EXPECT_EQ(parseCsv("a,b\nc,d\n", 4, &tooMany).size(), 2);
+    EXPECT_FALSE(tooMany);
+    EXPECT_TRUE(parseCsv("a,b\nc,d\ne\n", 4, &tooMany).isEmpty());
+    EXPECT_TRUE(tooMany);
+}
