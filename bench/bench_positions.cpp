@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace qv;
@@ -63,23 +64,30 @@ int main(int argc, char **argv)
 
     PositionStatOptions stats;
     stats.counts = QStringList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("1")};
-    std::vector<double> conversion, statistics;
+    std::vector<double> conversion, statistics, conversionCpu, statisticsCpu;
+    auto cpu = [] { return double(std::clock()) / CLOCKS_PER_SEC; };
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
+        double c0 = cpu();
         const ConversionResult c = convertPositions(*db);
         conversion.push_back(double(t.nsecsElapsed()) / 1e9);
+        conversionCpu.push_back(cpu() - c0);
         t.restart();
+        c0 = cpu();
         const PositionStatsResult s = positionStatistics(*db, stats);
         statistics.push_back(double(t.nsecsElapsed()) / 1e9);
+        statisticsCpu.push_back(cpu() - c0);
         if (!c.ok || !s.ok) {
             std::fprintf(stderr, "%s%s\n", c.error.toUtf8().constData(), s.error.toUtf8().constData());
             return 1;
         }
-        std::printf("run %d: 生成换算表 %.3f s (%d students, %d values), 生成统计 %.3f s (%d class tables)\n", r + 1,
-                    conversion.back(), c.students, c.valuesGiven, statistics.back(), int(s.classes.size()));
+        std::printf("run %d: 生成换算表 %.3f s (CPU %.3f s; %d students, %d values), 生成统计 %.3f s (CPU %.3f s; %d class tables)\n",
+                    r + 1, conversion.back(), conversionCpu.back(), c.students, c.valuesGiven, statistics.back(),
+                    statisticsCpu.back(), int(s.classes.size()));
     }
-    std::printf("median of %d: 生成换算表 %.3f s, 生成统计 %.3f s, together %.3f s (%d × %d)\n", runs, median(conversion),
-                median(statistics), median(conversion) + median(statistics), students, courses);
+    std::printf("median of %d: 生成换算表 %.3f s (CPU %.3f s), 生成统计 %.3f s (CPU %.3f s), together %.3f s (%d × %d)\n", runs,
+                median(conversion), median(conversionCpu), median(statistics), median(statisticsCpu),
+                median(conversion) + median(statistics), students, courses);
     return 0;
 }

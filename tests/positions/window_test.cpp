@@ -139,3 +139,44 @@ TEST(PositionWindow, MissingTablesAreToldWithTheCommandThatBuildsThem)
                              "位置分的成绩表不存在，请先点击左边的“生成”！注意生成的次序是：先“生成换算表”，后“生成统计”，最后才“生成对比统计”。",
                              "位置分的统计对比表不存在，请先点击左边的“生成对比统计”！注意生成的次序是：先“生成换算表”，后“生成统计”，最后才“生成对比统计”。"}));
 }
+
+TEST(PositionWindow, ReachedFromTheAnalysisWindowAndBack)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    registerWindow(Win::Positions, [] { return new Formwzf; });
+    QWidget *analysis = nullptr;
+    {
+        Frmcjfx a;
+        // 位置分分析 is on once its window is part of the program.
+        EXPECT_TRUE(a.commandwzf->isEnabled());
+        a.show();
+        a.commandwzf->click();
+        EXPECT_FALSE(a.isVisible());
+    }
+    auto *w = qobject_cast<Formwzf *>(openWindow(Win::Positions));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+
+    // 回成绩分析页: no exit question, the analysis window comes back.
+    registerWindow(Win::Analysis, [&analysis] { return analysis = new QWidget; });
+    w->Commandcjfx->click();
+    EXPECT_TRUE(p.boxes.isEmpty());
+    ASSERT_NE(analysis, nullptr);
+    EXPECT_EQ(openWindow(Win::Analysis), analysis);
+    delete analysis;
+
+    // 退出 asks the program's exit question; No keeps the window.
+    auto *again = qobject_cast<Formwzf *>(showWindow(Win::Positions));
+    ASSERT_NE(again, nullptr);
+    p.no();
+    again->Commandexit->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].kind, "ask");
+    EXPECT_TRUE(again->isVisible());
+    delete again;
+    resetWindowFlow();
+}
