@@ -2,6 +2,7 @@
 #include "analysis/window_fixture.h"
 #include "positions/formwzf.h"
 #include "positions_support.h"
+#include "output/sheet_reader.h"
 #include "ui/window_flow.h"
 
 #include <QCheckBox>
@@ -179,4 +180,31 @@ TEST(PositionWindow, ReachedFromTheAnalysisWindowAndBack)
     EXPECT_TRUE(again->isVisible());
     delete again;
     resetWindowFlow();
+}
+
+TEST(PositionWindow, ExportsTheViewShown)
+{
+    GradedYear y;
+    y.analyse();
+    writeRules(*y.db, Letters);
+    ScriptedPrompter p;
+    Formwzf w;
+    w.Cmdscwzf->click();
+    w.Commandtj->click();
+    // Class 1's position table, by number.
+    w.Combobj->setCurrentText("1");
+    w.Checkwzf->click();
+    w.Optionxh->click();
+    w.Cmdwzfck->click();
+    EXPECT_EQ(w.TDBGrid1->caption(), "1班位置分表");
+    const QString path = y.fx.file("class1.xls");
+    p.text(path);
+    w.Commandexcel->click();
+    ASSERT_EQ(p.boxes.size(), 2) << p.texts().join('|').toStdString();
+    EXPECT_EQ(p.boxes[1].text, "位置分统计表，已经成功导出为一个EXCEL文件！它的路径是：" + path);
+    const Sheet s = SheetReader::read(path, 0);
+    EXPECT_EQ(s.columns, y.db->columnNames("位置分2"));
+    ASSERT_EQ(s.rows.size(), 2);
+    EXPECT_EQ(s.rows[0][0].toString(), "101");
+    EXPECT_EQ(s.rows[1][0].toString(), "102");
 }
