@@ -3,6 +3,7 @@
 // then carried into xscj as the course settings window's 完 成 does.
 // Run: ./bench_import [rows]
 #include "output/excel_workbook.h"
+#include "output/sheet_reader.h"
 #include "settings/course_settings.h"
 #include "state/database.h"
 #include "state/import_source.h"
@@ -46,7 +47,12 @@ int main(int argc, char **argv)
     s.rows.clear();
 
     QElapsedTimer t;
+    // The sheet is looked up by name (ignoring case) among the workbook's
+    // sheets first: that is a reading of the file of its own.
     t.start();
+    SheetReader::sheetNames(sheet);
+    const double names = seconds(t);
+    t.restart();
     const ImportTable table = readSheetSource(sheet, QStringLiteral("sheet1"));
     const double read = seconds(t);
     t.restart();
@@ -60,9 +66,10 @@ int main(int argc, char **argv)
         addCourse(*db, c, {100, 60, 80, 30});
     const FinishResult r = finishCourses(*db, true, true);
     const double finished = seconds(t);
-    std::printf("import %d rows x %d columns (.xlsx %.1f MB): read and check %.2f s, TestTable %.2f s "
-                "(import total %.2f s), 完 成 into xscj %.2f s%s\n",
-                rows, int(table.columns.size()), double(QFileInfo(sheet).size()) / 1e6, read, written, read + written,
-                finished, r.ok ? "" : " (failed)");
+    std::printf("import %d rows x %d columns (.xlsx %.1f MB): read and check %.2f s (of which finding the sheet "
+                "by name about %.2f s), TestTable %.2f s (import total %.2f s), 完 成 into xscj %.2f s%s\n",
+                rows, int(table.columns.size()), double(QFileInfo(sheet).size()) / 1e6, read, names, written,
+                read + written, finished, r.ok ? "" : " (failed)");
+    std::fflush(stdout);
     return r.ok && db->rowCount(tbl::xscj) == rows ? 0 : 1;
 }

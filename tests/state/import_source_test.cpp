@@ -337,19 +337,30 @@ TEST(ImportSource, DamagedFilesGiveAMessageAndNoFile)
     const QStringList files = corpus.entryList({"*.xls", "*.xlsx", "*.ods"}, QDir::Files);
     ASSERT_GT(files.size(), 20);
     test::Fixture fx;
-    int refused = 0;
+    int refused = 0, soundRead = 0;
     for (const QString &name : files) {
         SCOPED_TRACE(name.toStdString());
         const QString target = fx.file(name + QStringLiteral(".mdb"));
+        const bool sound = name.startsWith(QLatin1String("sound."));
         try {
-            writeImport(target, readSheetSource(corpus.filePath(name), QStringLiteral("sheet1")));
-            EXPECT_TRUE(Database::open(target)->tableExists(tbl::TestTable));
+            writeImport(target, readSheetSource(corpus.filePath(name), QStringLiteral("成绩表")));
+            auto db = Database::open(target);
+            EXPECT_TRUE(db->tableExists(tbl::TestTable));
+            if (sound) {
+                ++soundRead;
+                EXPECT_EQ(db->columnNames(tbl::TestTable), (QStringList{"学号", "姓名", "班级", "语文", "数学"}));
+                EXPECT_EQ(db->rowCount(tbl::TestTable), 40);
+                EXPECT_EQ(db->scalar(QStringLiteral("select 班级 from TestTable order by rowid"))->toString(), "1班");
+            }
         } catch (const ImportError &e) {
             ++refused;
+            EXPECT_FALSE(sound) << e.text().toStdString();
             EXPECT_FALSE(e.text().isEmpty());
             EXPECT_FALSE(QFileInfo::exists(target));
         }
     }
+    // sound.ods is written the way LibreOffice writes one.
+    EXPECT_EQ(soundRead, 3);
     EXPECT_GT(refused, files.size() / 2);
 }
 
