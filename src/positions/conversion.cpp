@@ -138,7 +138,7 @@ ConversionResult convertPositions(Database &db)
                               RulesTable);
         ConversionResult result;
         result.courses = courses;
-        result.percentage = !rules.empty() && rules.back().method == Percentage;
+        result.percentage = !rules.empty() && rules.back().method.trimmed() == Percentage;
 
         // Each course's levels, from the last rule of the course to the first.
         const int C = int(courses.size());
