@@ -321,6 +321,8 @@ Answer readTable(MdbHandle *mdb, MdbCatalogEntry *entry, ForeignTable &out)
 // Opens the file and reads its catalog; null when libmdb cannot.
 Handle openFile(const QString &path)
 {
+    // An Access 97 file's texts are read in the code page its header names
+    // (936 on a Chinese system): libmdb does that itself.
     Handle mdb(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
     if (!mdb || !mdb->fmt || !mdb->f)
         return nullptr;

@@ -3,6 +3,7 @@
 #include "state/access_reader.h"
 #include "state/database.h"
 #include "support/jet_writer.h"
+#include "support/scripted_prompter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -108,6 +109,33 @@ TEST_F(AccessReader, DateWithTimeOfDay)
     JetTable t{QStringLiteral("d"), {{"t", JetColumn::Date}}, {{QDateTime(QDate(2024, 9, 1), QTime(8, 30, 5))}}};
     const QString path = write("d.mdb", {t});
     EXPECT_EQ(readAccessTable(path, "d").rows.value(0).value(0), QVariant(QStringLiteral("2024-09-01 08:30:05")));
+}
+
+// An Access 97 file written on a Chinese system keeps its texts in code
+// page 936: names and values read as Chinese.
+TEST_F(AccessReader, Access97FileFromAChineseSystem)
+{
+    JetTable t{QStringLiteral("学生成绩"),
+               {{"学号", JetColumn::Text, 10}, {"姓名", JetColumn::Text, 8}, {"语文", JetColumn::Double},
+                {"班级", JetColumn::Integer}, {"备注", JetColumn::Memo}, {"团员", JetColumn::Bool}},
+               {}};
+    for (int i = 0; i < 150; ++i)
+        t.rows.append({QStringLiteral("%1").arg(1001 + i), QStringLiteral("欧阳明%1").arg(i), 88.5 + i, i % 4 + 1,
+                       QStringLiteral("转学"), i % 3 == 0});
+    const QString path = file("old97.mdb");
+    // Protected by a database password: read without it, nothing asked.
+    ASSERT_TRUE(test::writeBytes(path, test::jet3File({t}, 936, "GB18030", "laoshi")));
+    test::ScriptedPrompter p;
+    EXPECT_EQ(accessTableNames(path), QStringList{"学生成绩"});
+    const ForeignTable r = readAccessTable(path, QStringLiteral("学生成绩"));
+    ASSERT_EQ(r.columns.size(), 6);
+    EXPECT_EQ(r.columns[1].name, "姓名");
+    EXPECT_EQ(r.columns[3].type, "long");
+    ASSERT_EQ(r.rows.size(), 150);
+    EXPECT_EQ(r.rows[149], (QVariantList{QStringLiteral("1150"), QStringLiteral("欧阳明149"), 237.5, qint64(2),
+                                         QStringLiteral("转学"), qint64(0)}));
+    EXPECT_EQ(r.rows[0][5], QVariant(qint64(-1)));
+    EXPECT_TRUE(p.boxes.isEmpty());
 }
 
 TEST_F(AccessReader, NameFoundExactFirstThenIgnoringCase)

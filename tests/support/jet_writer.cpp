@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTime>
 #include <QVector>
 #include <array>
@@ -14,9 +15,33 @@ namespace qv::test {
 
 namespace {
 
-constexpr int PageSize = 4096;
-constexpr int DataHeader = 14;  // page type, 1, free space, table page, 4 unknown bytes, row count
-constexpr int MapBytes = 64;    // bitmap bytes of a table's usage map (pages 0..511)
+// What differs between the two versions written here.
+struct Format {
+    bool jet3 = false;
+    int pageSize = 4096;
+    int dataHeader = 14;  // page type, 1, free space, table page, (Jet 4: 4 unknown bytes), row count
+    int rowCountAt = 12;
+    int mapBytes = 64;    // bitmap bytes of a table's usage map
+    QByteArray codec;     // Jet 3: the code page's encoding of texts
+    int codePage = 0;
+    QByteArray password;  // Jet 3: the database password, as Access 97 stores it
+};
+
+Format jet4Format() { return {}; }
+
+Format jet3Format(int codePage, const QByteArray &codec, const QByteArray &password)
+{
+    Format f;
+    f.jet3 = true;
+    f.pageSize = 2048;
+    f.dataHeader = 10;
+    f.rowCountAt = 8;
+    f.mapBytes = 128;
+    f.codec = codec;
+    f.codePage = codePage;
+    f.password = password.left(20);
+    return f;
+}
 
 void put16(QByteArray &b, int at, quint32 v)
 {
@@ -60,6 +85,18 @@ QByteArray ucs2(const QString &s)
     QByteArray out;
     for (QChar c : s)
         append16(out, c.unicode());
+    return out;
+}
+
+// A text as the file stores it: UCS-2 in Jet 4, the code page's bytes in Jet 3.
+QByteArray textBytes(const Format &f, const QString &s)
+{
+    if (!f.jet3)
+        return ucs2(s);
+    QStringEncoder enc(f.codec.constData());
+    QByteArray out = enc.encode(s);
+    if (enc.hasError())
+        throw std::invalid_argument("text not in the code page");
     return out;
 }
 
@@ -149,7 +186,7 @@ Layout layoutOf(const QList<JetColumn> &columns)
     return l;
 }
 
-QByteArray encodeRow(const Layout &l, const QVariantList &values)
+QByteArray encodeRow(const Format &fmt, const Layout &l, const QVariantList &values)
 {
     const int n = int(l.columns.size());
     if (values.size() != n)
@@ -189,13 +226,13 @@ QByteArray encodeRow(const Layout &l, const QVariantList &values)
             const QString s = v.toString();
             if (s.size() > c.length)
                 bad(QStringLiteral("text longer than its column"));
-            bytes = ucs2(s);
+            bytes = textBytes(fmt, s);
             break;
         }
         case JetColumn::Memo:
         case JetColumn::Ole: {
             // A long value kept inside the row: length, flag 0x80, then the bytes.
-            const QByteArray data = c.type == JetColumn::Memo ? ucs2(v.toString()) : v.toByteArray();
+            const QByteArray data = c.type == JetColumn::Memo ? textBytes(fmt, v.toString()) : v.toByteArray();
             append32(bytes, quint32(data.size()) | 0x80000000u);
             append32(bytes, 0);
             append32(bytes, 0);
@@ -211,8 +248,16 @@ QByteArray encodeRow(const Layout &l, const QVariantList &values)
             varPresent[l.varIndex[i]] = true;
         }
     }
+    // Jet 3 keeps counts and offsets in one byte (rows of 256 bytes or more
+    // need a jump table, which this writer does not write), Jet 4 in two.
+    auto appendN = [&](QByteArray &b, quint32 v) {
+        if (fmt.jet3)
+            b.append(char(v & 0xff));
+        else
+            append16(b, v);
+    };
     QByteArray row;
-    append16(row, quint32(n));
+    appendN(row, quint32(n));
     row += fixed;
     if (l.varCount == 0) {
         row += nullMask;
@@ -225,126 +270,153 @@ QByteArray encodeRow(const Layout &l, const QVariantList &values)
             row += var[k];
     }
     const int eod = int(row.size());
-    append16(row, quint32(eod));
+    appendN(row, quint32(eod));
     for (int k = l.varCount - 1; k >= 0; --k)
-        append16(row, quint32(starts[k]));
-    append16(row, quint32(l.varCount));
+        appendN(row, quint32(starts[k]));
+    appendN(row, quint32(l.varCount));
     row += nullMask;
+    if (fmt.jet3 && row.size() >= 256)
+        bad(QStringLiteral("a Jet 3 row of 256 bytes or more needs a jump table"));
     return row;
 }
 
-QByteArray emptyDataPage(quint32 tablePage)
+QByteArray emptyDataPage(const Format &f, quint32 tablePage)
 {
-    QByteArray p(PageSize, '\0');
+    QByteArray p(f.pageSize, '\0');
     p[0] = 0x01;
     p[1] = 0x01;
     put32(p, 4, tablePage);
-    put16(p, 2, PageSize - DataHeader);
+    put16(p, 2, quint32(f.pageSize - f.dataHeader));
     return p;
 }
 
 // Packs rows onto data pages of one table, first row at the end of a page.
-QList<QByteArray> dataPages(const QList<QByteArray> &rows, quint32 tablePage)
+QList<QByteArray> dataPages(const Format &f, const QList<QByteArray> &rows, quint32 tablePage)
 {
     QList<QByteArray> pages;
-    QByteArray page = emptyDataPage(tablePage);
-    int count = 0, top = PageSize;
+    QByteArray page = emptyDataPage(f, tablePage);
+    int count = 0, top = f.pageSize;
     for (const QByteArray &r : rows) {
-        if (r.size() + 2 + DataHeader > PageSize)
+        if (r.size() + 2 + f.dataHeader > f.pageSize)
             bad(QStringLiteral("a row does not fit on a page"));
-        if (top - r.size() < DataHeader + 2 * (count + 1)) {
+        if (top - r.size() < f.dataHeader + 2 * (count + 1)) {
             pages.append(page);
-            page = emptyDataPage(tablePage);
+            page = emptyDataPage(f, tablePage);
             count = 0;
-            top = PageSize;
+            top = f.pageSize;
         }
         top -= int(r.size());
         std::memcpy(page.data() + top, r.constData(), size_t(r.size()));
-        put16(page, DataHeader + 2 * count, quint32(top));
+        put16(page, f.dataHeader + 2 * count, quint32(top));
         ++count;
-        put16(page, 12, quint32(count));
-        put16(page, 2, quint32(top - DataHeader - 2 * count));
+        put16(page, f.rowCountAt, quint32(count));
+        put16(page, 2, quint32(top - f.dataHeader - 2 * count));
     }
     if (count > 0 || pages.isEmpty())
         pages.append(page);
     return pages;
 }
 
-QByteArray tableDefinition(const Layout &l, bool system, quint32 rowCount, quint32 usedMap, quint32 freeMap)
+QByteArray tableDefinition(const Format &f, const Layout &l, bool system, quint32 rowCount, quint32 usedMap,
+                           quint32 freeMap)
 {
-    QByteArray b(PageSize, '\0');
+    QByteArray b(f.pageSize, '\0');
     b[0] = 0x02;
     b[1] = 0x01;
     const int n = int(l.columns.size());
-    put32(b, 16, rowCount);
-    b[40] = char(system ? 0x53 : 0x4e);
-    put16(b, 41, quint32(n));
-    put16(b, 43, quint32(l.varCount));
-    put16(b, 45, quint32(n));
-    put32(b, 47, 0);
-    put32(b, 51, 0);
-    put32(b, 55, usedMap);
-    put32(b, 59, freeMap);
-    int at = 63;
+    // Where the fields of the definition block and of a column entry sit.
+    const int rowsAt = f.jet3 ? 12 : 16, typeAt = f.jet3 ? 20 : 40, mapsAt = f.jet3 ? 35 : 55;
+    const int columnsAt = f.jet3 ? 43 : 63, entry = f.jet3 ? 18 : 25;
+    const int numAt = f.jet3 ? 1 : 5, varAt = f.jet3 ? 3 : 7, num2At = f.jet3 ? 5 : 9;
+    const int flagsAt = f.jet3 ? 13 : 15, fixedAt = f.jet3 ? 14 : 21, lenAt = f.jet3 ? 16 : 23;
+    if (f.jet3) {
+        b[2] = 'V';
+        b[3] = 'C';
+    }
+    put32(b, rowsAt, rowCount);
+    b[typeAt] = char(system ? 0x53 : 0x4e);
+    put16(b, typeAt + 1, quint32(n));
+    put16(b, typeAt + 3, quint32(l.varCount));
+    put16(b, typeAt + 5, quint32(n));
+    put32(b, mapsAt, usedMap);
+    put32(b, mapsAt + 4, freeMap);
+    int at = columnsAt;
     for (int i = 0; i < n; ++i) {
         const JetColumn &c = l.columns[i];
+        const bool text = c.type == JetColumn::Text || c.type == JetColumn::Memo;
         b[at] = char(c.type);
-        put16(b, at + 5, quint32(i));
-        put16(b, at + 7, quint32(l.varIndex[i] < 0 ? 0 : l.varIndex[i]));
-        put16(b, at + 9, quint32(i));
-        if (c.type == JetColumn::Text || c.type == JetColumn::Memo)
+        put16(b, at + numAt, quint32(i));
+        put16(b, at + varAt, quint32(l.varIndex[i] < 0 ? 0 : l.varIndex[i]));
+        put16(b, at + num2At, quint32(i));
+        if (text && f.jet3) {
+            put16(b, at + 7, 0x409);
+            put16(b, at + 9, quint32(f.codePage));
+        } else if (text) {
             put16(b, at + 11, 0x409);
-        b[at + 15] = char((isFixed(c.type) ? 0x01 : 0x00) | 0x02);
-        put16(b, at + 21, quint32(l.fixedOffset[i]));
+        }
+        b[at + flagsAt] = char((isFixed(c.type) ? 0x01 : 0x00) | 0x02);
+        put16(b, at + fixedAt, quint32(l.fixedOffset[i]));
         int len = 0;
         if (c.type == JetColumn::Text)
-            len = 2 * c.length;
+            len = qMin(2 * c.length, f.jet3 ? 255 : 510);
         else if (c.type == JetColumn::Bool)
             len = 1;
         else if (isFixed(c.type))
             len = fixedSize(c.type);
-        put16(b, at + 23, quint32(len));
-        at += 25;
+        put16(b, at + lenAt, quint32(len));
+        at += entry;
     }
     for (const JetColumn &c : l.columns) {
-        const QByteArray name = ucs2(c.name);
-        put16(b, at, quint32(name.size()));
-        std::memcpy(b.data() + at + 2, name.constData(), size_t(name.size()));
-        at += 2 + int(name.size());
+        const QByteArray name = textBytes(f, c.name);
+        if (at + 2 + name.size() > f.pageSize)
+            bad(QStringLiteral("too many columns for one definition page"));
+        if (f.jet3) {
+            b[at] = char(name.size());
+            at += 1;
+        } else {
+            put16(b, at, quint32(name.size()));
+            at += 2;
+        }
+        std::memcpy(b.data() + at, name.constData(), size_t(name.size()));
+        at += int(name.size());
     }
     put16(b, at, 0xffff);
     at += 2;
-    if (at > PageSize)
-        bad(QStringLiteral("too many columns for one definition page"));
     put32(b, 8, quint32(at - 8));
-    put16(b, 2, quint32(PageSize - at - 8));
+    if (!f.jet3)
+        put16(b, 2, quint32(f.pageSize - at - 8));
     return b;
 }
 
-QByteArray databasePage()
+QByteArray databasePage(const Format &f)
 {
-    QByteArray p(PageSize, '\0');
+    QByteArray p(f.pageSize, '\0');
     p[0] = 0x00;
     p[1] = 0x01;
     const char magic[] = "Standard Jet DB";
     std::memcpy(p.data() + 4, magic, sizeof magic);
-    put32(p, 0x14, 1);  // Jet 4
+    put32(p, 0x14, f.jet3 ? 0 : 1);
     // The scrambled part: sort order, code page, key 0 (pages not encoded), no password.
-    put16(p, 0x3c, 1252);
+    put16(p, 0x3c, quint32(f.jet3 ? f.codePage : 1252));
     put32(p, 0x3e, 0);
-    put32(p, 0x6e, 0x409);
+    if (f.jet3) {
+        put16(p, 0x3a, 0x409);
+        std::memcpy(p.data() + 0x42, f.password.constData(), size_t(f.password.size()));
+    }
+    else
+        put32(p, 0x6e, 0x409);
     QByteArray key;
     append32(key, 0x6b39dac7u);
-    rc4(key, p.data() + 0x18, 128);
+    rc4(key, p.data() + 0x18, f.jet3 ? 126 : 128);
     return p;
 }
 
 // A usage map owning the given pages.
-QByteArray usageMap(const QList<quint32> &pages)
+QByteArray usageMap(const Format &f, const QList<quint32> &pages)
 {
-    QByteArray m(1 + 4 + MapBytes, '\0');
+    QByteArray m(1 + 4 + f.mapBytes, '\0');
     for (quint32 pg : pages) {
-        if (pg >= MapBytes * 8)
+        if (pg >= quint32(f.mapBytes) * 8)
             bad(QStringLiteral("too many pages for this writer"));
         m[5 + int(pg / 8)] = char(m[5 + int(pg / 8)] | (1 << (pg % 8)));
     }
@@ -363,7 +435,7 @@ struct Planned {
 
 }  // namespace
 
-QByteArray jet4File(const QList<JetTable> &tables)
+static QByteArray jetFile(const Format &fmt, const QList<JetTable> &tables)
 {
     // Pages: 0 database, 1 usage maps, 2 the catalog's definition, then each
     // table's definition and data pages, then the catalog's data pages.
@@ -383,9 +455,9 @@ QByteArray jet4File(const QList<JetTable> &tables)
         p.system = t.system;
         p.name = t.name;
         for (const QVariantList &r : t.rows)
-            p.rows.append(encodeRow(p.layout, r));
+            p.rows.append(encodeRow(fmt, p.layout, r));
         p.definitionPage = next++;
-        p.pageBytes = dataPages(p.rows, p.definitionPage);
+        p.pageBytes = dataPages(fmt, p.rows, p.definitionPage);
         for (qsizetype i = 0; i < p.pageBytes.size(); ++i)
             p.pages.append(next++);
         plan.append(p);
@@ -399,8 +471,8 @@ QByteArray jet4File(const QList<JetTable> &tables)
     for (const Planned &p : plan)
         catalogRows.append({p.definitionPage, 0, p.name, 1, p.system ? qint64(0x80000002u) : 0, QVariant()});
     for (const QVariantList &r : catalogRows)
-        catalog.rows.append(encodeRow(catalog.layout, r));
-    catalog.pageBytes = dataPages(catalog.rows, 2);
+        catalog.rows.append(encodeRow(fmt, catalog.layout, r));
+    catalog.pageBytes = dataPages(fmt, catalog.rows, 2);
     for (qsizetype i = 0; i < catalog.pageBytes.size(); ++i)
         catalog.pages.append(next++);
 
@@ -411,21 +483,21 @@ QByteArray jet4File(const QList<JetTable> &tables)
     for (Planned &p : plan)
         all.append(&p);
     for (Planned *p : all) {
-        mapRows.append(usageMap(p->pages));
-        mapRows.append(usageMap({}));
+        mapRows.append(usageMap(fmt, p->pages));
+        mapRows.append(usageMap(fmt, {}));
     }
-    const QList<QByteArray> mapPages = dataPages(mapRows, 0);
+    const QList<QByteArray> mapPages = dataPages(fmt, mapRows, 0);
     if (mapPages.size() != 1)
         bad(QStringLiteral("too many tables for this writer"));
 
-    QByteArray file = databasePage();
+    QByteArray file = databasePage(fmt);
     file += mapPages.first();
     int mapRow = 0;
     auto definition = [&](const Planned &p) {
         const quint32 used = (1u << 8) | quint32(mapRow);
         const quint32 free = (1u << 8) | quint32(mapRow + 1);
         mapRow += 2;
-        return tableDefinition(p.layout, p.system, quint32(p.rows.size()), used, free);
+        return tableDefinition(fmt, p.layout, p.system, quint32(p.rows.size()), used, free);
     };
     file += definition(catalog);
     for (const Planned &p : plan) {
@@ -438,9 +510,20 @@ QByteArray jet4File(const QList<JetTable> &tables)
     return file;
 }
 
+QByteArray jet4File(const QList<JetTable> &tables) { return jetFile(jet4Format(), tables); }
+
+QByteArray jet3File(const QList<JetTable> &tables, int codePage, const QByteArray &codec, const QByteArray &password)
+{
+    return jetFile(jet3Format(codePage, codec, password), tables);
+}
+
 bool writeJet4(const QString &path, const QList<JetTable> &tables)
 {
-    const QByteArray bytes = jet4File(tables);
+    return writeBytes(path, jet4File(tables));
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

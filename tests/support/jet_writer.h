@@ -1,4 +1,4 @@
-// A minimal writer of Access 2000 (Jet 4) .mdb files, for tests that read
+// A minimal writer of Access 2000 (Jet 4) and Access 97 (Jet 3) .mdb files, for tests that read
 // legacy Access files: a database page, the page usage maps, a catalog
 // (MSysObjects) and one definition page plus data pages per table. No
 // indexes, no long values on separate pages (memo and OLE values are stored
@@ -44,7 +44,15 @@ struct JetTable {
 // not fit on a page.
 QByteArray jet4File(const QList<JetTable> &tables);
 
+// The same as an Access 97 (Jet 3) file whose texts are in the given code
+// page (936 with codec "GB18030" for a Chinese system, 1252 with
+// "windows-1252" for a Western one). Rows must stay under 256 bytes. A
+// `password` (at most 20 bytes) protects the file as Access 97 does.
+QByteArray jet3File(const QList<JetTable> &tables, int codePage, const QByteArray &codec,
+                    const QByteArray &password = {});
+
 // Writes jet4File(tables) to `path`; false when the file cannot be written.
 bool writeJet4(const QString &path, const QList<JetTable> &tables);
+bool writeBytes(const QString &path, const QByteArray &bytes);
 
 }  // namespace qv::test
