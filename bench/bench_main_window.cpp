@@ -2,6 +2,7 @@
 // Opening and scrolling the main grade window on a grade database of 100,000
 // students, and the maintenance commands on it.
 // Run: QT_QPA_PLATFORM=offscreen ./bench_main_window [students]
+#include "entry/frmdklr.h"
 #include "entry/frmmain.h"
 #include "entry/maintenance.h"
 #include "ui/data_grid.h"
@@ -11,6 +12,8 @@
 #include "state/schema.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -136,11 +139,52 @@ int main(int argc, char **argv)
         w.moveLast();
         std::printf("最后一条                            %8.2f ms\n", ms(t));
 
+        // 添加: a new student at the end of the table; the grid shows him.
+        w.Optionxh->setChecked(false);
+        w.showAllRows();
+        app.processEvents();
+        t.restart();
+        constexpr int Adds = 5;
+        for (int i = 0; i < Adds; ++i) {
+            w.Combo1->setEditText(QStringLiteral("7"));
+            w.Textxh->setText(QStringLiteral("99990%1").arg(i));
+            w.Textxm->setText(QStringLiteral("新生%1").arg(i));
+            w.Text1[0]->setText(QStringLiteral("88"));
+            w.addStudent();
+            app.processEvents();
+        }
+        std::printf("添加 (grid on the new last row)     %8.1f ms (mean of %d)\n", ms(t) / Adds, Adds);
+
         w.refreshTotalsCommand();
         std::printf("刷新总分                            %8.1f ms\n", ms(t));
         w.refreshClassesCommand();
         std::printf("刷新班级                            %8.1f ms\n", ms(t));
         setConfirmExit(&w, false);
+    }
+    {
+        // 单科成绩录入: a student clicked near the top and one in the middle
+        // of the table, then a score and Enter for him and each of the next
+        // students. An Enter costs the same wherever the student stands.
+        Frmdklr d;
+        d.show();
+        app.processEvents();
+        QElapsedTimer t2;
+        t2.start();
+        for (const int at : {100, students / 2}) {
+            t2.restart();
+            d.GridClicked = true;
+            d.TDBGrid1->setCurrentRow(at);
+            app.processEvents();
+            std::printf("单科: click on row %-6d            %8.1f ms\n", at + 1, ms(t2));
+            constexpr int Enters = 5;
+            for (int i = 0; i < Enters; ++i) {
+                d.Textfenshu->setText(QStringLiteral("77"));
+                d.storeScore();
+                app.processEvents();
+            }
+            std::printf("单科: Enter, then on row %-6d      %8.1f ms (mean of %d)\n", d.TDBGrid1->currentRow() + 1,
+                        ms(t2) / Enters, Enters);
+        }
     }
     {
         auto db = Database::open(path);

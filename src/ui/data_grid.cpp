@@ -52,7 +52,7 @@ void SqlTableModel::setTable(const TableQuery &query)
 
 void SqlTableModel::release() { db_.reset(); }
 
-Database *SqlTableModel::connection()
+Database *SqlTableModel::connection() const
 {
     if (!db_)
         db_ = Database::open(path_, password_);
@@ -64,11 +64,25 @@ QString SqlTableModel::pageSql() const
     return QStringLiteral("select * from (%1) limit ? offset ?").arg(sql_);
 }
 
+QString SqlTableModel::countSql() const
+{
+    // A table query is counted without its order: SQLite then counts the
+    // table (or the filtered rows) without reading every row's columns.
+    if (!query_.empty() && query_.limit < 0 && query_.offset == 0) {
+        TableQuery unordered = query_;
+        unordered.order.clear();
+        return QStringLiteral("select count(*) from (%1)").arg(unordered.rowidSql());
+    }
+    return QStringLiteral("select count(*) from (%1)").arg(sql_);
+}
+
 bool SqlTableModel::refresh()
 {
     beginResetModel();
-    rows_.clear();
-    rowids_.clear();
+    pages_.clear();
+    reached_ = 0;
+    nextPage_ = -1;
+    run_ = 1;
     columns_.clear();
     types_.clear();
     total_ = 0;
@@ -90,64 +104,172 @@ bool SqlTableModel::refresh()
                 types_ << s.declaredType(i);
             }
         }
-        total_ = int(db->scalar(QStringLiteral("select count(*) from (%1)").arg(sql_), params_)->toLongLong());
-        readPage(rows_, rowids_, PageSize);
+        total_ = int(db->scalar(countSql(), params_)->toLongLong());
+        Page first;
+        if (!readRows(0, PageSize, first.rows, first.ids))
+            throw DbError(lastError_, lastErrorText_);
+        first.read = true;
+        reached_ = int(first.rows.size());
+        if (reached_ > 0)
+            pages_.push_back(std::move(first));
     } catch (const DbError &e) {
         ok = false;
         lastError_ = e.number();
         lastErrorText_ = e.description();
-        rows_.clear();
-        rowids_.clear();
+        pages_.clear();
+        reached_ = 0;
         total_ = 0;
     }
     endResetModel();
     return ok;
 }
 
-void SqlTableModel::readPage(QVector<QVector<QVariant>> &rows, QVector<qint64> &ids, int count)
+bool SqlTableModel::readRows(int offset, int count, QVector<QVector<QVariant>> &rows, QVector<qint64> &ids) const
 {
-    Database *db = connection();
-    Statement s = db->prepare(pageSql());
-    QVariantList p = params_;
-    p << count << int(rows_.size());
-    s.bindAll(p);
-    const int n = s.columnCount();
-    const int first = hasRowid_ ? 1 : 0;
-    while (s.next()) {
-        QVector<QVariant> row(n - first);
-        for (int i = first; i < n; ++i)
-            row[i - first] = s.value(i);
-        if (hasRowid_)
-            ids.push_back(s.value(0).toLongLong());
-        rows.push_back(std::move(row));
+    try {
+        Database *db = connection();
+        Statement s = db->prepare(pageSql());
+        QVariantList p = params_;
+        p << count << offset;
+        s.bindAll(p);
+        const int n = s.columnCount();
+        const int first = hasRowid_ ? 1 : 0;
+        while (s.next()) {
+            QVector<QVariant> row(n - first);
+            for (int i = first; i < n; ++i)
+                row[i - first] = s.value(i);
+            ids.push_back(hasRowid_ ? s.value(0).toLongLong() : 0);
+            rows.push_back(std::move(row));
+        }
+    } catch (const DbError &e) {
+        auto *self = const_cast<SqlTableModel *>(this);
+        self->lastError_ = e.number();
+        self->lastErrorText_ = e.description();
+        return false;
     }
+    return true;
+}
+
+void SqlTableModel::readPages(int first, int last) const
+{
+    last = qMin(last, int(pages_.size()) - 1);
+    if (first < 0 || first > last)
+        return;
+    QVector<QVector<QVariant>> rows;
+    QVector<qint64> ids;
+    readRows(first * PageSize, (last - first + 1) * PageSize, rows, ids);
+    for (int p = first; p <= last; ++p) {
+        Page &page = pages_[p];
+        const int from = (p - first) * PageSize;
+        const int size = qMin(PageSize, reached_ - p * PageSize);
+        page.rows = rows.mid(from, size);
+        page.ids = ids.mid(from, size);
+        // Rows the table no longer has (it shrank behind the grid, or could
+        // not be read) show empty.
+        while (page.rows.size() < size) {
+            page.rows.push_back(QVector<QVariant>(columns_.size()));
+            page.ids.push_back(0);
+        }
+        page.read = true;
+    }
+}
+
+const SqlTableModel::Page *SqlTableModel::pageOf(int row) const
+{
+    if (row < 0 || row >= reached_)
+        return nullptr;
+    const int p = row / PageSize;
+    if (!pages_[p].read) {
+        // The pages that follow one another are read in growing runs; a
+        // page on its own (a jump) is read alone.
+        run_ = p == nextPage_ ? qMin(run_ * 2, 64) : 1;
+        int last = p;
+        while (last + 1 < pages_.size() && last + 1 < p + run_ && !pages_[last + 1].read)
+            ++last;
+        readPages(p, last);
+        nextPage_ = last + 1;
+    }
+    return &pages_[p];
+}
+
+void SqlTableModel::grow(int row)
+{
+    const int want = qMin(total_, (row / PageSize + 1) * PageSize);
+    if (want <= reached_)
+        return;
+    beginInsertRows({}, reached_, want - 1);
+    // The last page so far may be a part page: it is read again whole.
+    if (!pages_.isEmpty() && pages_.back().rows.size() < PageSize)
+        pages_.back().read = false;
+    reached_ = want;
+    pages_.resize((reached_ + PageSize - 1) / PageSize);
+    endInsertRows();
 }
 
 void SqlTableModel::ensureFetched(int row)
 {
-    if (row < rows_.size() || !canFetchMore())
+    row = qMin(row, total_ - 1);
+    if (row < 0)
         return;
-    // All the missing rows in one read (whole pages): a far row, such as the
-    // last one, costs one query instead of one per page.
-    const int missing = qMin(row + 1, total_) - int(rows_.size());
-    fetchRows((missing + PageSize - 1) / PageSize * PageSize);
+    grow(row);
+    // Every page up to the row's, from the first unread one, in one read: a
+    // far row, such as the last one, costs one query instead of one per page.
+    const int last = qMin(row, reached_ - 1) / PageSize;
+    int first = 0;
+    while (first <= last && pages_[first].read)
+        ++first;
+    readPages(first, last);
+}
+
+void SqlTableModel::reach(int row)
+{
+    row = qMin(row, total_ - 1);
+    if (row < 0)
+        return;
+    grow(row);
+    pageOf(qMin(row, reached_ - 1));
+}
+
+int SqlTableModel::rowsRead() const
+{
+    int n = 0;
+    for (const Page &p : pages_)
+        if (p.read)
+            n += int(p.rows.size());
+    return n;
+}
+
+int SqlTableModel::rowOfRowid(qint64 rowid)
+{
+    if (query_.empty())
+        return -1;
+    try {
+        Statement s = connection()->prepare(query_.rowidSql());
+        s.bindAll(query_.params());
+        for (int row = 0; s.next(); ++row)
+            if (s.value(0).toLongLong() == rowid)
+                return row;
+    } catch (const DbError &) {
+    }
+    return -1;
 }
 
 QVariant SqlTableModel::rawValue(int row, int column) const
 {
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size())
+    const Page *page = pageOf(row);
+    if (!page || column < 0 || column >= columns_.size())
         return {};
-    return rows_[row][column];
+    return page->rows[row % PageSize].value(column);
 }
 
 void SqlTableModel::setCellStyle(CellStyle style)
 {
     style_ = std::move(style);
-    if (!rows_.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(int(rows_.size()) - 1, int(columns_.size()) - 1));
+    if (reached_ > 0 && !columns_.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(reached_ - 1, int(columns_.size()) - 1));
 }
 
-int SqlTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int SqlTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : reached_; }
 
 int SqlTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
@@ -155,7 +277,10 @@ QVariant SqlTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    const QVariant &v = rows_[index.row()][index.column()];
+    const Page *page = pageOf(index.row());
+    if (!page)
+        return {};
+    const QVariant v = page->rows[index.row() % PageSize].value(index.column());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -198,6 +323,9 @@ bool SqlTableModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     const int r = index.row();
     const int c = index.column();
+    const Page *page = pageOf(r);
+    if (!page || page->ids[r % PageSize] == 0)
+        return false;
     if (editCheck_ && !editCheck_(columns_.value(c), value.toString()))
         return false;
     QVariant stored;
@@ -213,66 +341,76 @@ bool SqlTableModel::setData(const QModelIndex &index, const QVariant &value, int
     }
     try {
         connection()->exec(QStringLiteral("update %1 set %2=? where rowid=?").arg(quoteName(query_.table), quoteName(columns_[c])),
-                           {stored, rowids_[r]});
+                           {stored, page->ids[r % PageSize]});
     } catch (const DbError &) {
         return false;
     }
-    rows_[r][c] = stored;
+    pages_[r / PageSize].rows[r % PageSize][c] = stored;
     Q_EMIT dataChanged(index, index);
     return true;
 }
 
 bool SqlTableModel::removeRows(int row, int count, const QModelIndex &parent)
 {
-    if (parent.isValid() || !editable() || row < 0 || row + count > rows_.size() || count <= 0)
+    if (parent.isValid() || !editable() || row < 0 || row + count > reached_ || count <= 0)
         return false;
+    QVector<qint64> ids;
+    for (int i = row; i < row + count; ++i) {
+        const Page *page = pageOf(i);
+        if (!page || page->ids[i % PageSize] == 0)
+            return false;
+        ids << page->ids[i % PageSize];
+    }
     try {
         Database *db = connection();
         Database::Transaction t(*db);
         Statement del = db->prepare(QStringLiteral("delete from %1 where rowid=?").arg(quoteName(query_.table)));
-        for (int i = row; i < row + count; ++i)
-            del.run({rowids_[i]});
+        for (qint64 id : ids)
+            del.run({id});
         t.commit();
     } catch (const DbError &) {
         return false;
     }
     beginRemoveRows(parent, row, row + count - 1);
-    rows_.remove(row, count);
-    rowids_.remove(row, count);
+    // The pages from the first removed row on are read again as they now are.
+    reached_ -= count;
     total_ -= count;
+    pages_.resize((reached_ + PageSize - 1) / PageSize);
+    for (int p = row / PageSize; p < pages_.size(); ++p)
+        pages_[p] = Page();
+    nextPage_ = -1;
     endRemoveRows();
     return true;
 }
 
-bool SqlTableModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && rows_.size() < total_;
-}
+bool SqlTableModel::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && reached_ < total_; }
 
 void SqlTableModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid())
+    if (parent.isValid() || reached_ >= total_)
         return;
-    fetchRows(PageSize);
-}
-
-void SqlTableModel::fetchRows(int count)
-{
-    const int before = int(rows_.size());
+    // The next page, read now; an empty one means the table shrank behind
+    // the grid (or could not be read): the rows end here.
+    const int before = reached_;
     QVector<QVector<QVariant>> rows;
     QVector<qint64> ids;
-    try {
-        readPage(rows, ids, count);
-    } catch (const DbError &) {
-        rows.clear();
-    }
+    readRows(before, PageSize, rows, ids);
     if (rows.isEmpty()) {
-        total_ = before;  // the table shrank behind our back, or could not be read
+        total_ = before;
+        return;
+    }
+    // The page before, when only partly there, is read again whole.
+    if (before % PageSize != 0) {
+        total_ = before;  // the query gave fewer rows than it counted
         return;
     }
     beginInsertRows({}, before, before + int(rows.size()) - 1);
-    rows_ += rows;
-    rowids_ += ids;
+    Page page;
+    page.rows = std::move(rows);
+    page.ids = std::move(ids);
+    page.read = true;
+    reached_ += int(page.rows.size());
+    pages_.push_back(std::move(page));
     endInsertRows();
 }
 
@@ -322,7 +460,7 @@ void DataGrid::setCurrentRow(int row)
         view_->setCurrentIndex({});
         return;
     }
-    model_->ensureFetched(row);
+    model_->reach(row);
     if (row >= model_->rowCount())
         row = model_->rowCount() - 1;
     if (row < 0)

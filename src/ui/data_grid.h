@@ -1,7 +1,9 @@
 // The data grid of the windows: a caption over a table view on a model that
 // reads a query of the grade database lazily, page by page, and lets go of
 // its statement after every page, so a grid never holds a table that a
-// command wants to drop.
+// command wants to drop. A far row (the last one, or a student found by his
+// place) is reached by reading its own page: the rows before it stay unread
+// until they are shown or asked for.
 #pragma once
 
 #include "state/table_query.h"
@@ -46,8 +48,20 @@ public:
     int columnIndex(const QString &name) const { return columns_.indexOf(name); }
     // Number of rows of the whole query (not only those fetched so far).
     int totalRows() const { return total_; }
-    // Fetches rows until `row` is there (or the end).
+    // Fetches rows until `row` is there (or the end), every row before it
+    // read (in one statement).
     void ensureFetched(int row);
+    // Makes the model reach `row` (or the end) by reading the page of that
+    // row alone; the rows before it are read when they are needed.
+    void reach(int row);
+    // Rows whose page has been read (the other rows reached are read when
+    // they are needed).
+    int rowsRead() const;
+    // The place of a row (by rowid) in the query of setTable, -1 when the
+    // query does not hold it. Reads rowids only.
+    int rowOfRowid(qint64 rowid);
+    // A value of a row the model has reached (its page is read when needed);
+    // a null value for rows beyond.
     QVariant rawValue(int row, int column) const;
     QVariant rawValue(int row, const QString &column) const { return rawValue(row, columnIndex(column)); }
 
@@ -76,21 +90,38 @@ public:
     static constexpr int PageSize = 512;
 
 private:
-    Database *connection();
+    // Rows held page by page; a page is read when one of its rows is needed.
+    struct Page {
+        QVector<QVector<QVariant>> rows;
+        QVector<qint64> ids;
+        bool read = false;
+    };
+    Database *connection() const;
     QString pageSql() const;
-    void readPage(QVector<QVector<QVariant>> &rows, QVector<qint64> &ids, int count);
-    void fetchRows(int count);
+    QString countSql() const;
+    // Reads `count` rows from `offset` on; false when the query failed.
+    bool readRows(int offset, int count, QVector<QVector<QVariant>> &rows, QVector<qint64> &ids) const;
+    // Reads the pages first .. last in one statement.
+    void readPages(int first, int last) const;
+    // The row, its page read if needed; nullptr beyond the rows reached.
+    const Page *pageOf(int row) const;
+    // Grows the rows reached to hold `row` (whole pages, at most the total).
+    void grow(int row);
 
     QString path_, password_;
-    std::unique_ptr<Database> db_;
+    mutable std::unique_ptr<Database> db_;
     QString sql_;
     TableQuery query_;
     QVariantList params_;
     QStringList columns_;
     QStringList types_;
-    QVector<QVector<QVariant>> rows_;
-    QVector<qint64> rowids_;
+    mutable QVector<Page> pages_;
+    int reached_ = 0;  // rows the model has (read or not)
     int total_ = 0;
+    // Pages read one after the other on demand are read in growing runs, so
+    // reading a long table from the top costs a few statements.
+    mutable int nextPage_ = -1;
+    mutable int run_ = 1;
     bool editable_ = false;
     bool hasRowid_ = false;
     int lastError_ = 0;
