@@ -32,6 +32,9 @@ constexpr qint64 MaxAnswerBytes = qint64(1) << 30;  // what a child may send bac
 constexpr int MaxSeconds = 600;                     // a damaged file may make libmdb loop
 constexpr qint64 MaxCells = 50'000'000;             // rows × columns of one table
 constexpr int JetPage = 2048;                       // the smaller of the two page sizes
+// Room for one memo's text in UTF-8: the 65,535 characters Access lets a
+// user type take at most 196,605 bytes.
+constexpr size_t MemoBytes = 256 * 1024;
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
@@ -209,12 +212,18 @@ Answer readTable(MdbHandle *mdb, MdbCatalogEntry *entry, ForeignTable &out)
     std::vector<std::vector<char>> bound(n);
     std::vector<int> lengths(n, 0);
     QList<int> kept;
-    bool longValues = false;
+    bool longValues = false, memos = false;
+    for (guint i = 0; i < n; ++i) {
+        auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
+        longValues = longValues || col->col_type == MDB_MEMO || col->col_type == MDB_OLE;
+        memos = memos || col->col_type == MDB_MEMO;
+    }
+    // libmdb copies at most its bind size of a value: room for a whole memo.
+    if (memos && mdb->bind_size < MemoBytes)
+        mdb_set_bind_size(mdb, MemoBytes);
     for (guint i = 0; i < n; ++i) {
         auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
         kinds[i] = kindOf(col->col_type);
-        if (col->col_type == MDB_MEMO || col->col_type == MDB_OLE)
-            longValues = true;
         if (kinds[i] == Kind::Skip)
             continue;
         kept.append(int(i));
@@ -266,6 +275,13 @@ Answer readTable(MdbHandle *mdb, MdbCatalogEntry *entry, ForeignTable &out)
             switch (k) {
             case Kind::Text:
             case Kind::Numeric: {
+                if (size_t(lengths[size_t(i)]) + 1 >= mdb->bind_size) {
+                    // Filled to the brim: the value may be cut; never read it in part.
+                    auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, guint(i)));
+                    return {dberr::CannotOpen,
+                            QStringLiteral("表“%1”的字段“%2”里有一项内容太长（超过 %3 个字），无法读取。")
+                                .arg(out.name, fromUtf8(col->name), QString::number(MemoBytes / 4))};
+                }
                 const QString s = QString::fromUtf8(bound[size_t(i)].data(), qMax(0, qMin(lengths[size_t(i)], int(mdb->bind_size))));
                 if (k == Kind::Text) {
                     row.append(s);
@@ -391,7 +407,9 @@ Result inChild(const QString &path, const std::function<QByteArray(MdbHandle *)>
     if (error != 0) {
         QString description;
         s >> description;
-        if (error == dberr::TableMissing && s.status() == QDataStream::Ok)
+        // The child's own words where it has them (a missing table, a value
+        // too long to read); otherwise the file could not be read.
+        if (s.status() == QDataStream::Ok && !description.isEmpty())
             throw DbError(error, description);
         throw unreadable(path);
     }

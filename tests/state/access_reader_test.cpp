@@ -138,6 +138,40 @@ TEST_F(AccessReader, Access97FileFromAChineseSystem)
     EXPECT_TRUE(p.boxes.isEmpty());
 }
 
+// Memos too long for a row live on pages of their own, one page or a chain
+// of them; they read back whole, however long.
+TEST_F(AccessReader, LongMemosReadWhole)
+{
+    QString onePage, chain;
+    for (int i = 0; i < 1500; ++i)
+        onePage += QChar(u'a' + i % 26);
+    for (int i = 0; i < 30000; ++i)
+        chain += QChar(0x4e00 + i % 2000);
+    JetTable t{QStringLiteral("m"),
+               {{"n", JetColumn::Long}, {"备注", JetColumn::Memo}, {"图", JetColumn::Ole}},
+               {{1, onePage, QByteArray(5000, 'x')}, {2, chain, QVariant()}, {3, QStringLiteral("短"), QVariant()}}};
+    const QString path = write("memo.mdb", {t});
+    const ForeignTable r = readAccessTable(path, "m");
+    ASSERT_EQ(r.rows.size(), 3);
+    EXPECT_EQ(r.rows[0], (QVariantList{qint64(1), onePage}));
+    EXPECT_EQ(r.rows[1][1].toString().size(), chain.size());
+    EXPECT_EQ(r.rows[1][1], QVariant(chain));
+    EXPECT_EQ(r.rows[2], (QVariantList{qint64(3), QStringLiteral("短")}));
+
+    // Longer than any memo typed in Access: refused, never cut short.
+    QString huge;
+    for (int i = 0; i < 90000; ++i)
+        huge += QChar(0x4e00 + i % 2000);
+    const QString hugePath = write("huge.mdb", {JetTable{QStringLiteral("m"), {{"备注", JetColumn::Memo}}, {{huge}}}});
+    try {
+        readAccessTable(hugePath, "m");
+        ADD_FAILURE() << "a memo was read in part";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.number(), dberr::CannotOpen);
+        EXPECT_TRUE(e.description().contains("备注")) << e.description().toStdString();
+    }
+}
+
 TEST_F(AccessReader, NameFoundExactFirstThenIgnoringCase)
 {
     JetTable upper{QStringLiteral("Sheet1"), {{"a", JetColumn::Long}}, {{1}}};

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace qv::test {
 
@@ -186,7 +187,53 @@ Layout layoutOf(const QList<JetColumn> &columns)
     return l;
 }
 
-QByteArray encodeRow(const Format &fmt, const Layout &l, const QVariantList &values)
+// Long values too big for a row, on pages of their own ("LVAL" pages) at
+// the end of the file: one value on one page, or a chain of pages.
+struct LongValues {
+    Format fmt;
+    quint32 firstPage = 0;  // the page number of pages[0]
+    QList<QByteArray> pages;
+
+    QByteArray page(const QByteArray &record) const
+    {
+        QByteArray p(fmt.pageSize, '\0');
+        p[0] = 0x01;
+        p[1] = 0x01;
+        std::memcpy(p.data() + 4, "LVAL", 4);
+        const int at = fmt.pageSize - int(record.size());
+        std::memcpy(p.data() + at, record.constData(), size_t(record.size()));
+        put16(p, fmt.rowCountAt, 1);
+        put16(p, fmt.dataHeader, quint32(at));
+        put16(p, 2, quint32(at - fmt.dataHeader - 2));
+        return p;
+    }
+
+    // Stores the bytes; returns the flag of the value's header (0x40: one
+    // page, 0x00: a chain) and the pointer to its first record.
+    std::pair<quint32, quint32> store(const QByteArray &data)
+    {
+        const int room = fmt.pageSize - fmt.dataHeader - 2;
+        if (data.size() <= room) {
+            const quint32 pg = firstPage + quint32(pages.size());
+            pages.append(page(data));
+            return {0x40, pg << 8};
+        }
+        const int chunk = room - 4;
+        const quint32 first = firstPage + quint32(pages.size());
+        for (qsizetype at = 0; at < data.size(); at += chunk) {
+            const bool last = at + chunk >= data.size();
+            QByteArray record;
+            append32(record, last ? 0 : (firstPage + quint32(pages.size()) + 1) << 8);
+            record += data.mid(at, chunk);
+            pages.append(page(record));
+        }
+        return {0x00, first << 8};
+    }
+};
+
+constexpr int LongValueInRow = 1000;  // longer values go to pages of their own
+
+QByteArray encodeRow(const Format &fmt, const Layout &l, const QVariantList &values, LongValues &longValues)
 {
     const int n = int(l.columns.size());
     if (values.size() != n)
@@ -231,12 +278,22 @@ QByteArray encodeRow(const Format &fmt, const Layout &l, const QVariantList &val
         }
         case JetColumn::Memo:
         case JetColumn::Ole: {
-            // A long value kept inside the row: length, flag 0x80, then the bytes.
+            // A long value: its length and where it is (flag 0x80: the bytes
+            // follow inside the row), then the bytes when they are short.
             const QByteArray data = c.type == JetColumn::Memo ? textBytes(fmt, v.toString()) : v.toByteArray();
-            append32(bytes, quint32(data.size()) | 0x80000000u);
-            append32(bytes, 0);
-            append32(bytes, 0);
-            bytes += data;
+            if (data.size() >= (1 << 24))
+                bad(QStringLiteral("long value too long for this writer"));
+            if (data.size() <= LongValueInRow) {
+                append32(bytes, quint32(data.size()) | 0x80000000u);
+                append32(bytes, 0);
+                append32(bytes, 0);
+                bytes += data;
+            } else {
+                const auto [flag, pointer] = longValues.store(data);
+                append32(bytes, quint32(data.size()) | (flag << 24));
+                append32(bytes, pointer);
+                append32(bytes, 0);
+            }
             break;
         }
         case JetColumn::Bool: break;
@@ -435,7 +492,7 @@ struct Planned {
 
 }  // namespace
 
-static QByteArray jetFile(const Format &fmt, const QList<JetTable> &tables)
+static QByteArray jetFile(const Format &fmt, const QList<JetTable> &tables, LongValues &longValues)
 {
     // Pages: 0 database, 1 usage maps, 2 the catalog's definition, then each
     // table's definition and data pages, then the catalog's data pages.
@@ -455,7 +512,7 @@ static QByteArray jetFile(const Format &fmt, const QList<JetTable> &tables)
         p.system = t.system;
         p.name = t.name;
         for (const QVariantList &r : t.rows)
-            p.rows.append(encodeRow(fmt, p.layout, r));
+            p.rows.append(encodeRow(fmt, p.layout, r, longValues));
         p.definitionPage = next++;
         p.pageBytes = dataPages(fmt, p.rows, p.definitionPage);
         for (qsizetype i = 0; i < p.pageBytes.size(); ++i)
@@ -471,7 +528,7 @@ static QByteArray jetFile(const Format &fmt, const QList<JetTable> &tables)
     for (const Planned &p : plan)
         catalogRows.append({p.definitionPage, 0, p.name, 1, p.system ? qint64(0x80000002u) : 0, QVariant()});
     for (const QVariantList &r : catalogRows)
-        catalog.rows.append(encodeRow(fmt, catalog.layout, r));
+        catalog.rows.append(encodeRow(fmt, catalog.layout, r, longValues));
     catalog.pageBytes = dataPages(fmt, catalog.rows, 2);
     for (qsizetype i = 0; i < catalog.pageBytes.size(); ++i)
         catalog.pages.append(next++);
@@ -506,6 +563,19 @@ static QByteArray jetFile(const Format &fmt, const QList<JetTable> &tables)
             file += page;
     }
     for (const QByteArray &page : catalog.pageBytes)
+        file += page;
+    return file;
+}
+
+// The file with its long-value pages after the others: planned once to
+// count the other pages, then again with the long values' page numbers.
+static QByteArray jetFile(const Format &fmt, const QList<JetTable> &tables)
+{
+    LongValues counting{fmt, 0, {}};
+    const qsizetype others = jetFile(fmt, tables, counting).size() / fmt.pageSize;
+    LongValues longValues{fmt, quint32(others), {}};
+    QByteArray file = jetFile(fmt, tables, longValues);
+    for (const QByteArray &page : longValues.pages)
         file += page;
     return file;
 }

@@ -1,9 +1,9 @@
 // A minimal writer of Access 2000 (Jet 4) and Access 97 (Jet 3) .mdb files, for tests that read
 // legacy Access files: a database page, the page usage maps, a catalog
-// (MSysObjects) and one definition page plus data pages per table. No
-// indexes, no long values on separate pages (memo and OLE values are stored
-// inside the row), no compression of texts: just enough for the reader's
-// tests to read files written by our own code.
+// (MSysObjects) and one definition page plus data pages per table; memo and
+// OLE values inside the row when short, else on long-value pages of their
+// own (one page, or a chain). No indexes, no compression of texts: just
+// enough for the reader's tests to read files written by our own code.
 #pragma once
 
 #include <QByteArray>
