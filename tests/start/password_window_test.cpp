@@ -132,8 +132,12 @@ TEST(PasswordWindow, AddsATrimmedPasswordAfterTwoEqualTexts)
     EXPECT_EQ(bytesOf(path), before);
     EXPECT_TRUE(flow.shown.isEmpty());
 
+    // A window opened beside another is closed before the file is replaced.
+    registerWindow(Win::Find, [] { return new QWidget; });
+    ASSERT_NE(showBeside(Win::Find), nullptr);
     type(*w, {}, " 密码1 ", "密码1  ");
     w->cmdOK->click();
+    EXPECT_TRUE(QTest::qWaitFor([] { return openWindow(Win::Find) == nullptr; }));
     ASSERT_EQ(p.boxes.size(), 3);
     EXPECT_EQ(p.last().kind, "notice");
     EXPECT_EQ(p.last().text, path + "  加密码成功!");
