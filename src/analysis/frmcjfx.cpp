@@ -536,13 +536,18 @@ void Frmcjfx::enableAnalysisCommands(bool on)
     const QList<QPair<QPushButton *, Win>> windows = {
         {Commandcjzs, Win::Trend},    {commandwzf, Win::Positions},     {Commandxdxs, Win::StudentCompare},
         {Command8, Win::Notices},     {Command5, Win::ClassCompare},    {Commandmcd, Win::RankSegments}};
-    for (const auto &[b, w] : windows)
-        b->setEnabled(on && isRegistered(w));
+    // Until the tables are made, a command's tooltip says so.
+    const QString need = QStringLiteral("请先按“生成统计表”");
+    for (const auto &[b, w] : windows) {
+        if (isRegistered(w))
+            enableCommand(b, on, need);
+        else
+            b->setEnabled(false);
+    }
     Command2->setEnabled(isRegistered(Win::ExamPrep));
-    for (QWidget *w : {static_cast<QWidget *>(Commandyjdc), static_cast<QWidget *>(Checktcxs)})
-        w->setEnabled(on);
-    Commandexcel->setEnabled(on);
-    Commandprintpreview->setEnabled(on);
+    for (QWidget *w : {static_cast<QWidget *>(Commandyjdc), static_cast<QWidget *>(Checktcxs),
+                       static_cast<QWidget *>(Commandexcel), static_cast<QWidget *>(Commandprintpreview)})
+        enableCommand(w, on, need);
 }
 
 // ------------------------------------------------------------------ 生成统计表

@@ -726,6 +726,12 @@ int Frmmain::gridRowOfNumber(const QString &number)
 
 // ------------------------------------------------------------------ the grade cursor
 
+namespace {
+// What makes 上一条 and 下一条 available again once the cursor stands at an end.
+const QString PreviousNeeds = QStringLiteral("已经是第一条记录。请先按“下一条”或“最后一条”");
+const QString NextNeeds = QStringLiteral("已经是最后一条记录。请先按“上一条”或“第一条”");
+}  // namespace
+
 int Frmmain::cursorIndexOf(qint64 rowid) const { return int(cursorRows.indexOf(rowid)); }
 
 void Frmmain::prepareNewEntry()
@@ -747,8 +753,8 @@ void Frmmain::prepareNewEntry()
 
 void Frmmain::moveFirst()
 {
-    Cmdsyt->setEnabled(false);
-    Cmdxyt->setEnabled(true);
+    enableCommand(Cmdsyt, false, PreviousNeeds);
+    enableCommand(Cmdxyt, true, NextNeeds);
     if (cursorRows.isEmpty()) {
         cursorPos = -1;
         prompter().warn(QStringLiteral("操作提示"), QStringLiteral("原始成绩表中还没有学生记录，请先录入成绩！"));
@@ -766,7 +772,7 @@ void Frmmain::movePrevious()
     if (cursorPos < 0) {
         cursorPos = -1;
         prompter().warn(QStringLiteral("操作提示"), QStringLiteral("这已经是第一条记录了！"));
-        Cmdsyt->setEnabled(false);
+        enableCommand(Cmdsyt, false, PreviousNeeds);
         return;
     }
     cursorPos = qMin(cursorPos, int(cursorRows.size()) - 1);
@@ -774,18 +780,18 @@ void Frmmain::movePrevious()
     // row or a 修改 that moved on.
     RecordNumber = cursorPos + 1;
     Labjldq->setText(QStringLiteral("这是第%1个学生的成绩记录。").arg(RecordNumber));
-    Cmdxyt->setEnabled(true);
+    enableCommand(Cmdxyt, true, NextNeeds);
     showRow(cursorRows[cursorPos]);
 }
 
 void Frmmain::moveNext()
 {
     ++cursorPos;
-    Cmdsyt->setEnabled(true);
+    enableCommand(Cmdsyt, true, PreviousNeeds);
     if (cursorPos >= cursorRows.size()) {
         prompter().warn(QStringLiteral("操作提示"),
                         QStringLiteral("这已经是最后一条记录了！如果你要在后面继续添加记录，就请在填完姓名和分数后，按一下“添加”吧。"));
-        Cmdxyt->setEnabled(false);
+        enableCommand(Cmdxyt, false, NextNeeds);
         cursorPos = int(cursorRows.size()) - 1;
         prepareNewEntry();
         return;
@@ -805,7 +811,7 @@ void Frmmain::moveLast()
     cursorPos = int(cursorRows.size()) - 1;
     RecordNumber = int(cursorRows.size());
     Labjldq->setText(QStringLiteral("这是第%1个学生的成绩记录。").arg(RecordNumber));
-    Cmdsyt->setEnabled(true);
+    enableCommand(Cmdsyt, true, PreviousNeeds);
     showRow(cursorRows[cursorPos]);
 }
 

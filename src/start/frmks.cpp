@@ -192,7 +192,7 @@ void Frmks::paintEvent(QPaintEvent *)
 void Frmks::allGreen()
 {
     for (QPushButton *b : buttons_)
-        b->setStyleSheet(QStringLiteral("background-color: rgb(0,255,0);"));
+        b->setStyleSheet(greenCommandStyle(false));
     Imagexj->show(), Imagexj2->hide();
     Imagedk->show(), Imagedk2->hide();
     Imageexcel->show(), Imageexcel2->hide();
@@ -209,7 +209,7 @@ bool Frmks::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
         if (auto *b = qobject_cast<QPushButton *>(watched); b && buttons_.contains(b)) {
-            b->setStyleSheet(QStringLiteral("background-color: rgb(255,0,0);"));
+            b->setStyleSheet(greenCommandStyle(true));
         } else {
             const QList<QPair<QLabel *, QLabel *>> pics = {
                 {Imagexj, Imagexj2}, {Imagedk, Imagedk2}, {Imageexcel, Imageexcel2}, {Imageaccess, Imageaccess2}};
@@ -222,7 +222,7 @@ bool Frmks::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (event->type() == QEvent::Leave) {
         if (auto *b = qobject_cast<QPushButton *>(watched); b && buttons_.contains(b))
-            b->setStyleSheet(QStringLiteral("background-color: rgb(0,255,0);"));
+            b->setStyleSheet(greenCommandStyle(false));
     } else if (event->type() == QEvent::MouseButtonRelease) {
         static const QList<QPair<const char *, QString>> pages = {{"Imagexj2", QStringLiteral("index.htm")},
                                                                    {"Imagedk2", QStringLiteral("open.htm")},

@@ -63,6 +63,33 @@ BusyScope::~BusyScope()
     QApplication::restoreOverrideCursor();
 }
 
+QString greenCommandStyle(bool pointerOver)
+{
+    return QStringLiteral("QPushButton:enabled { background-color: %1; }"
+                          "QPushButton:disabled { background-color: rgb(204,238,204); color: rgb(64,64,64); }")
+        .arg(pointerOver ? QStringLiteral("rgb(255,0,0)") : QStringLiteral("rgb(0,255,0)"));
+}
+
+void enableCommand(QWidget *command, bool on, const QString &need)
+{
+    if (!command)
+        return;
+    // The command's own tooltip is kept while the reason stands in for it.
+    static const char *const OwnTip = "qv_ownToolTip";
+    static const char *const NeedTip = "qv_needToolTip";
+    const bool showsNeed = command->property(NeedTip).isValid() && command->toolTip() == command->property(NeedTip).toString();
+    if (!showsNeed)
+        command->setProperty(OwnTip, command->toolTip());
+    command->setEnabled(on);
+    if (on) {
+        command->setToolTip(command->property(OwnTip).toString());
+        command->setProperty(NeedTip, QVariant());
+    } else {
+        command->setToolTip(need);
+        command->setProperty(NeedTip, need);
+    }
+}
+
 void applyStriping(DataGrid *grid, bool on)
 {
     if (!grid)

@@ -49,6 +49,16 @@ bool openHelp(const QString &page);
 // The full path of a help page.
 QString helpPagePath(const QString &page);
 
+// The green commands of the start window: green, red under the pointer
+// (`pointerOver`). A disabled command keeps dark text on a pale green and
+// does not turn red.
+QString greenCommandStyle(bool pointerOver);
+
+// Enables or disables a command. A disabled one tells in its tooltip what
+// makes it available (`need`, e.g. 请先按“生成统计表”); enabled, it shows its
+// own tooltip again.
+void enableCommand(QWidget *command, bool on, const QString &need);
+
 // Converts the old screen measure (twips) to pixels at 96 dpi.
 constexpr int twips(int t) { return t / 15; }
 
