@@ -5,6 +5,7 @@
 #include "analysis/grade_data.h"
 #include "analysis/rank_tables.h"
 #include "state/database.h"
+#include "state/decimal.h"
 #include "state/numbers.h"
 #include "state/schema.h"
 
@@ -174,7 +175,7 @@ ConversionResult convertPositions(Database &db)
                     if (k >= 1 && k <= N && !analysis::isBlank(ranking[size_t(k - 1)]))
                         T = ranking[size_t(k - 1)];
                 }
-                A += shareOf(N, r->share);
+                A += exactPercentFloor(N, r->share);
                 out.push_back({T, r->value.toStdString()});
             }
         }

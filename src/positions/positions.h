@@ -49,11 +49,6 @@ QString classPositionTableName(int classNumber);
 // the per-class tables 1 .. 30 and 位置分对比.
 QStringList positionTablesToDrop();
 
-// floor(n × p / 100) for the share p written as text (its numeric value),
-// computed on the decimal digits of the text, so 29 % of 100 is exactly 29.
-// Kept within ±10^15.
-qint64 shareOf(qint64 n, const QString &shareText);
-
 // Why these courses cannot be converted: a course whose name is also a
 // column the position tables add (学号, 总分, 年级名次, 位置分总分 …) or
 // another course's position column (语文 beside 语文位置分). Empty when none.

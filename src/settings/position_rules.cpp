@@ -1,12 +1,10 @@
 #include "settings/position_rules.h"
 
 #include "state/database.h"
+#include "state/decimal.h"
 #include "state/numbers.h"
 
-#include <algorithm>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace qv {
 
@@ -23,184 +21,6 @@ QString col(const char *name) { return quoteName(QString::fromUtf8(name)); }
 RuleRefusal refuse(const QString &text, const QString &field, const QString &title = Title)
 {
     return {true, title, text, field};
-}
-
-// ---------------------------------------------------------------- exact decimals
-
-// A decimal number as sign, digits of its magnitude (most significant first)
-// and the number of those digits that follow the decimal point.
-struct Decimal {
-    bool negative = false;
-    std::string digits = "0";
-    int scale = 0;
-};
-
-// Reads the number at the start of a text as the numeric value does, but
-// keeps every digit. No number, or one whose exponent is out of any range a
-// number can have, is 0.
-Decimal parseDecimal(const QString &text)
-{
-    Decimal d;
-    int i = 0;
-    const int n = text.size();
-    auto ch = [&](int k) -> QChar { return k < n ? text.at(k) : QChar(); };
-    while (i < n && (ch(i) == u' ' || ch(i) == u'\t' || ch(i) == QChar(0x3000)))
-        ++i;
-    bool negative = false;
-    if (ch(i) == u'+' || ch(i) == u'-') {
-        negative = ch(i) == u'-';
-        ++i;
-    }
-    std::string mantissa;
-    int fraction = 0;
-    bool dot = false;
-    while (i < n) {
-        const QChar c = ch(i);
-        if (c >= u'0' && c <= u'9') {
-            mantissa += char(c.unicode());
-            if (dot)
-                ++fraction;
-        } else if (c == u'.' && !dot) {
-            dot = true;
-        } else {
-            break;
-        }
-        ++i;
-    }
-    if (mantissa.empty())
-        return d;
-    long exponent = 0;
-    if (ch(i) == u'e' || ch(i) == u'E') {
-        int j = i + 1;
-        bool expNegative = false;
-        if (ch(j) == u'+' || ch(j) == u'-') {
-            expNegative = ch(j) == u'-';
-            ++j;
-        }
-        long e = 0;
-        bool expDigits = false;
-        while (j < n && ch(j) >= u'0' && ch(j) <= u'9') {
-            e = std::min(e * 10 + (ch(j).unicode() - u'0'), 100000L);
-            expDigits = true;
-            ++j;
-        }
-        if (expDigits)
-            exponent = expNegative ? -e : e;
-    }
-    const long shift = exponent - fraction;
-    if (shift > 400 || shift < -800)
-        return d;  // no finite value of that size: read as 0
-    if (shift >= 0) {
-        d.digits = mantissa + std::string(size_t(shift), '0');
-        d.scale = 0;
-    } else {
-        d.digits = mantissa;
-        d.scale = int(-shift);
-    }
-    const size_t first = d.digits.find_first_not_of('0');
-    d.digits = first == std::string::npos ? "0" : d.digits.substr(first);
-    d.negative = negative && d.digits != "0";
-    return d;
-}
-
-// Magnitudes as digit strings without leading zeros.
-int compareMagnitude(const std::string &a, const std::string &b)
-{
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
-}
-
-std::string stripZeros(const std::string &s)
-{
-    const size_t first = s.find_first_not_of('0');
-    return first == std::string::npos ? "0" : s.substr(first);
-}
-
-std::string addMagnitude(const std::string &a, const std::string &b)
-{
-    std::string out;
-    int carry = 0;
-    for (size_t k = 0; k < std::max(a.size(), b.size()) || carry; ++k) {
-        int s = carry;
-        if (k < a.size())
-            s += a[a.size() - 1 - k] - '0';
-        if (k < b.size())
-            s += b[b.size() - 1 - k] - '0';
-        out += char('0' + s % 10);
-        carry = s / 10;
-    }
-    std::reverse(out.begin(), out.end());
-    return stripZeros(out);
-}
-
-// a - b with a >= b.
-std::string subtractMagnitude(const std::string &a, const std::string &b)
-{
-    std::string out;
-    int borrow = 0;
-    for (size_t k = 0; k < a.size(); ++k) {
-        int s = (a[a.size() - 1 - k] - '0') - borrow - (k < b.size() ? b[b.size() - 1 - k] - '0' : 0);
-        borrow = s < 0 ? 1 : 0;
-        out += char('0' + (s + 10) % 10);
-    }
-    std::reverse(out.begin(), out.end());
-    return stripZeros(out);
-}
-
-Decimal rescale(const Decimal &d, int scale)
-{
-    Decimal out = d;
-    if (scale > d.scale) {
-        out.digits = stripZeros(d.digits + std::string(size_t(scale - d.scale), '0'));
-        out.scale = scale;
-    }
-    return out;
-}
-
-Decimal sum(const std::vector<Decimal> &values)
-{
-    int scale = 0;
-    for (const Decimal &d : values)
-        scale = std::max(scale, d.scale);
-    Decimal total;
-    total.scale = scale;
-    for (const Decimal &v : values) {
-        const Decimal d = rescale(v, scale);
-        if (d.negative == total.negative || total.digits == "0") {
-            const bool negative = total.digits == "0" ? d.negative : total.negative;
-            total.digits = addMagnitude(total.digits, d.digits);
-            total.negative = negative;
-        } else if (compareMagnitude(total.digits, d.digits) >= 0) {
-            total.digits = subtractMagnitude(total.digits, d.digits);
-        } else {
-            total.digits = subtractMagnitude(d.digits, total.digits);
-            total.negative = d.negative;
-        }
-        if (total.digits == "0")
-            total.negative = false;
-    }
-    return total;
-}
-
-QString decimalText(const Decimal &d)
-{
-    std::string digits = d.digits;
-    std::string whole, fraction;
-    if (d.scale > 0) {
-        if (int(digits.size()) <= d.scale)
-            digits = std::string(size_t(d.scale - int(digits.size()) + 1), '0') + digits;
-        whole = digits.substr(0, digits.size() - size_t(d.scale));
-        fraction = digits.substr(digits.size() - size_t(d.scale));
-        while (!fraction.empty() && fraction.back() == '0')
-            fraction.pop_back();
-    } else {
-        whole = digits;
-    }
-    std::string out = (d.negative ? "-" : "") + whole;
-    if (!fraction.empty())
-        out += "." + fraction;
-    return QString::fromLatin1(out.c_str());
 }
 
 // ---------------------------------------------------------------- rows
@@ -419,15 +239,6 @@ RulesCheck checkPositionRules(Database &db, const QStringList &courses)
             return {RulesCheck::Sum, course};
     }
     return {};
-}
-
-QString exactDecimalSum(const QStringList &texts)
-{
-    std::vector<Decimal> values;
-    values.reserve(size_t(texts.size()));
-    for (const QString &t : texts)
-        values.push_back(parseDecimal(t));
-    return decimalText(sum(values));
 }
 
 }  // namespace qv

@@ -83,9 +83,4 @@ struct RulesCheck {
 // ranges are not examined. A missing table counts as empty.
 RulesCheck checkPositionRules(Database &db, const QStringList &courses);
 
-// The exact sum of the numeric values of decimal texts (each read like the
-// numeric value of a text: "12.5", "1e1", "30分"; no number is 0), as a
-// plain decimal text ("100", "-0.5", "100.1").
-QString exactDecimalSum(const QStringList &texts);
-
 }  // namespace qv

@@ -10,23 +10,6 @@ const QList<QPair<QString, QString>> TenToSeven = {{"10", "10"}, {"9", "20"}, {"
 
 }  // namespace
 
-TEST(PositionShares, FloorOfTheShareIsExactOnTheDecimalText)
-{
-    struct Case {
-        qint64 n;
-        const char *share;
-        qint64 expected;
-    };
-    const Case cases[] = {
-        {100, "29", 29},   {100, "57", 57},    {95, "40", 38},   {95, "30", 28},  {95, "20", 19},
-        {100, "28.5", 28}, {200, "28.5", 57},  {1000, "0.1", 1}, {100, "0.1", 0}, {7, "14.29", 1},
-        {100, "1e1", 10},  {100, " 12.5分", 12}, {100, "abc", 0}, {10, "-5", -1},  {0, "50", 0},
-        {3, "33.3333333333333333333333", 0},  {3, "100", 3},     {100, "1e400", 0},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(shareOf(c.n, QString::fromUtf8(c.share)), c.expected) << c.n << " × " << c.share;
-}
-
 TEST(PositionConversion, SharesOfHundredAndNinetyFiveStudents)
 {
     // 100 students: 10/20/30/40; 95 students: the lower levels keep the

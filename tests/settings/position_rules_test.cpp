@@ -70,31 +70,6 @@ struct Rules : ::testing::Test {
 
 }  // namespace
 
-TEST(PositionRuleSums, AreExactOnTheStoredDecimals)
-{
-    const struct {
-        QStringList texts;
-        const char *sum;
-    } cases[] = {
-        {{"10", "20", "30", "40"}, "100"},
-        {{"10", "20", "30"}, "60"},
-        {{"92.5", "2.7", "0.1", "3.1", "1.6"}, "100"},
-        {{"33.3", "33.3", "33.4"}, "100"},
-        {{"1e1", "90"}, "100"},
-        {{"-0.5", "0.5"}, "0"},
-        {{"abc", "30分", ""}, "30"},
-        {{"0.1", "0.2"}, "0.3"},
-        {{}, "0"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(exactDecimalSum(c.texts), QString::fromLatin1(c.sum)) << c.texts.join(',').toStdString();
-    // The share set that a single-precision sum cannot bring to 100.
-    float f = 0;
-    for (float v : {92.5f, 2.7f, 0.1f, 3.1f, 1.6f})
-        f += v;
-    EXPECT_NE(f, 100.0f);
-}
-
 TEST_F(Rules, TableHasTheLayoutTheConversionReads)
 {
     QStringList layout;
