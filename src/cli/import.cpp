@@ -1,6 +1,8 @@
 // qorvane-cli import: a complete grade database from a sheet or another
 // database's table, as the start window's imports and the course settings
 // window make it together.
+#include "cli/cli_common.h"
+
 #include "output/excel_workbook.h"
 #include "output/sheet_reader.h"
 #include "settings/course_settings.h"
@@ -15,39 +17,10 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <cstdio>
-
 namespace {
 
 using namespace qv;
-
-enum Exit { Ok = 0, Usage = 1, NoFile = 2, BadPassword = 3, NotSource = 4, Failed = 5, InUse = 6 };
-
-void out(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout); }
-void err(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr); }
-
-int usage(const QString &why)
-{
-    err(why);
-    err(QStringLiteral("用 qorvane-cli --help 查看用法。"));
-    return Usage;
-}
-
-int exitCodeOf(int errorNumber)
-{
-    switch (errorNumber) {
-    case dberr::FileNotFound:
-        return NoFile;
-    case dberr::WrongPassword:
-        return BadPassword;
-    case dberr::NotGradeDatabase:
-        return NotSource;
-    case dberr::FileInUse:
-        return InUse;
-    default:
-        return Failed;
-    }
-}
+using namespace qv::cli;
 
 bool isSpreadsheet(const QString &path)
 {
@@ -84,30 +57,18 @@ QString defaultTable(const QStringList &tables, QString *problem)
 
 int runImport(const QStringList &args)
 {
-    QStringList positional;
-    QString sheet, table, password, fullText;
-    bool haveSheet = false, haveTable = false, haveFull = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &s = args[i];
-        QString *value = nullptr;
-        if (s == QLatin1String("--sheet"))
-            value = &sheet, haveSheet = true;
-        else if (s == QLatin1String("--table"))
-            value = &table, haveTable = true;
-        else if (s == QLatin1String("--source-password"))
-            value = &password;
-        else if (s == QLatin1String("--full-marks"))
-            value = &fullText, haveFull = true;
-        else if (s.startsWith(QLatin1String("--")))
-            return usage(QStringLiteral("不认识的选项：%1").arg(s));
-        else
-            positional << s;
-        if (value) {
-            if (i + 1 >= args.size())
-                return usage(QStringLiteral("选项 %1 后面缺少它的值。").arg(s));
-            *value = args[++i];
-        }
-    }
+    QString problem;
+    const auto a = parse(args, {"--sheet", "--table", "--source-password", "--full-marks"}, {}, &problem);
+    if (!a)
+        return usage(problem);
+    const QStringList &positional = a->positional;
+    const bool haveSheet = a->values.contains("--sheet");
+    const bool haveTable = a->values.contains("--table");
+    const bool haveFull = a->values.contains("--full-marks");
+    const QString sheet = a->values.value("--sheet");
+    const QString table = a->values.value("--table");
+    const QString password = a->values.value("--source-password");
+    const QString fullText = a->values.value("--full-marks");
     if (positional.size() != 2)
         return usage(QStringLiteral("import 需要一个源文件名和一个新成绩数据库的文件名。"));
     if (haveSheet && haveTable)

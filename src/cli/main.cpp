@@ -1,5 +1,7 @@
 // qorvane-cli: batch work on a grade database (demo data, analysis, export),
 // through the same engine functions as the windows.
+#include "cli/cli_common.h"
+
 #include "analysis/analysis_engine.h"
 #include "analysis/demo_data.h"
 #include "output/excel_workbook.h"
@@ -8,11 +10,8 @@
 #include "state/schema.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
-#include <QSet>
 #include <QStringList>
 
 #include <cstdio>
@@ -22,6 +21,7 @@
 namespace {
 
 using namespace qv;
+using namespace qv::cli;
 
 const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理工具
 
@@ -85,51 +85,6 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
   6  成绩数据库文件正被其他程序使用
 )";
 
-enum Exit { Ok = 0, Usage = 1, NoFile = 2, BadPassword = 3, NotGradeDb = 4, Failed = 5, InUse = 6 };
-
-void out(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout); }
-void err(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr); }
-
-int usage(const QString &why)
-{
-    err(why);
-    err(QStringLiteral("用 qorvane-cli --help 查看用法。"));
-    return Usage;
-}
-
-QString seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'f', 3) + QStringLiteral(" 秒"); }
-
-// Arguments after the command: positional ones and --name value options.
-struct Args {
-    QStringList positional;
-    QHash<QString, QString> values;
-    QSet<QString> flags;
-};
-
-std::optional<Args> parse(const QStringList &args, const QStringList &valueOptions, const QStringList &flagOptions,
-                          QString *problem)
-{
-    Args a;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &s = args[i];
-        if (valueOptions.contains(s)) {
-            if (i + 1 >= args.size()) {
-                *problem = QStringLiteral("选项 %1 后面缺少它的值。").arg(s);
-                return std::nullopt;
-            }
-            a.values[s] = args[++i];
-        } else if (flagOptions.contains(s)) {
-            a.flags << s;
-        } else if (s.startsWith(QLatin1String("--"))) {
-            *problem = QStringLiteral("不认识的选项：%1").arg(s);
-            return std::nullopt;
-        } else {
-            a.positional << s;
-        }
-    }
-    return a;
-}
-
 // A whole number option; nullopt (with a message) when it is not one.
 std::optional<int> wholeNumber(const Args &a, const QString &name, int fallback, int low, int high)
 {
@@ -144,55 +99,6 @@ std::optional<int> wholeNumber(const Args &a, const QString &name, int fallback,
         return std::nullopt;
     }
     return v;
-}
-
-// The exit code for a failure of the database itself, by its DbError number.
-int exitCodeOf(int errorNumber)
-{
-    switch (errorNumber) {
-    case dberr::FileNotFound:
-        return NoFile;
-    case dberr::WrongPassword:
-        return BadPassword;
-    case dberr::NotGradeDatabase:
-        return NotGradeDb;
-    case dberr::FileInUse:
-        return InUse;
-    default:
-        return Failed;
-    }
-}
-
-// Opens a grade database, telling the user plainly why it cannot be used.
-std::unique_ptr<Database> openGradeDb(const QString &path, const QString &password, int *exitCode)
-{
-    if (!QFileInfo(path).isFile()) {
-        err(QStringLiteral("找不到文件“%1”。").arg(path));
-        *exitCode = NoFile;
-        return nullptr;
-    }
-    std::unique_ptr<Database> db;
-    try {
-        db = Database::open(path, password);
-        if (!db->tableExists(tbl::kcinfo) || !db->tableExists(tbl::xscj)) {
-            err(QStringLiteral("“%1”不是成绩数据库：里面没有课程设置表 kcinfo 和学生成绩表 xscj。").arg(path));
-            *exitCode = NotGradeDb;
-            return nullptr;
-        }
-    } catch (const DbError &e) {
-        *exitCode = exitCodeOf(e.number());
-        if (e.number() == dberr::WrongPassword)
-            err(password.isEmpty()
-                    ? QStringLiteral("打不开“%1”：密码不对，或者这不是成绩数据库文件。如果它有密码，请用 --password 给出。")
-                          .arg(path)
-                    : QStringLiteral("打不开“%1”：密码不对，或者这不是成绩数据库文件。").arg(path));
-        else if (e.description().contains(QDir::toNativeSeparators(path)))
-            err(e.description());
-        else
-            err(QStringLiteral("打不开“%1”：%2").arg(path, e.description()));
-        return nullptr;
-    }
-    return db;
 }
 
 // ------------------------------------------------------------------ demo

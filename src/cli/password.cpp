@@ -1,62 +1,27 @@
 // qorvane-cli password: adds, changes or removes the password of a grade
 // database file, through the same engine as the password window.
+#include "cli/cli_common.h"
+
 #include "state/database.h"
 #include "state/password.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
-#include <cstdio>
-
-namespace {
-
 using namespace qv;
-
-enum Exit { Ok = 0, Usage = 1, NoFile = 2, BadPassword = 3, NotGradeDb = 4, Failed = 5, InUse = 6 };
-
-void out(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout); }
-void err(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr); }
-
-int usage(const QString &why)
-{
-    err(why);
-    err(QStringLiteral("用 qorvane-cli --help 查看用法。"));
-    return Usage;
-}
-
-int exitCodeOf(int errorNumber)
-{
-    switch (errorNumber) {
-    case dberr::FileNotFound: return NoFile;
-    case dberr::WrongPassword: return BadPassword;
-    case dberr::NotGradeDatabase: return NotGradeDb;
-    case dberr::FileInUse: return InUse;
-    default: return Failed;
-    }
-}
-
-}  // namespace
+using namespace qv::cli;
 
 // qorvane-cli password FILE [--old PW] [--new PW]
 int runPassword(const QStringList &args)
 {
-    QStringList positional;
-    QString oldPassword, newPassword;
-    bool haveOld = false, haveNew = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &s = args[i];
-        if (s == QLatin1String("--old") || s == QLatin1String("--new")) {
-            if (i + 1 >= args.size())
-                return usage(QStringLiteral("选项 %1 后面缺少它的值。").arg(s));
-            const bool old = s == QLatin1String("--old");
-            (old ? oldPassword : newPassword) = args[++i].trimmed();
-            (old ? haveOld : haveNew) = true;
-        } else if (s.startsWith(QLatin1String("--"))) {
-            return usage(QStringLiteral("不认识的选项：%1").arg(s));
-        } else {
-            positional << s;
-        }
-    }
+    QString problem;
+    const auto a = parse(args, {"--old", "--new"}, {}, &problem);
+    if (!a)
+        return usage(problem);
+    const QStringList &positional = a->positional;
+    const bool haveOld = a->values.contains("--old");
+    const bool haveNew = a->values.contains("--new");
+    const QString oldPassword = a->values.value("--old").trimmed();
+    const QString newPassword = a->values.value("--new").trimmed();
     if (positional.size() != 1)
         return usage(QStringLiteral("password 需要一个成绩数据库文件名。"));
     if (!haveOld && !haveNew)
@@ -67,10 +32,8 @@ int runPassword(const QStringList &args)
         return usage(QStringLiteral("--new 的新密码不能为空；要删除密码，请只给出 --old。"));
 
     const QString path = positional.first();
-    if (!QFileInfo(path).isFile()) {
-        err(QStringLiteral("找不到文件“%1”。").arg(path));
+    if (!fileThere(path))
         return NoFile;
-    }
     try {
         switch (setDatabasePassword(path, oldPassword, newPassword)) {
         case PasswordChange::Added: out(QStringLiteral("已给“%1”加上密码。").arg(path)); break;

@@ -1,47 +1,19 @@
 // qorvane-cli positions: 生成换算表 and 生成统计 of the position-score window,
 // with its defaults (totals, grade ranks, per-class tables), on a grade
 // database that 生成统计表 has analysed.
+#include "cli/cli_common.h"
+
 #include "positions/positions.h"
 #include "state/database.h"
-#include "state/schema.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QStringList>
 
-#include <cstdio>
 
 namespace {
 
 using namespace qv;
-
-enum Exit { Ok = 0, Usage = 1, NoFile = 2, BadPassword = 3, NotGradeDb = 4, Failed = 5, InUse = 6 };
-
-void out(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout); }
-void err(const QString &text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr); }
-
-int usage(const QString &why)
-{
-    err(why);
-    err(QStringLiteral("用 qorvane-cli --help 查看用法。"));
-    return Usage;
-}
-
-int exitCodeOf(int errorNumber)
-{
-    switch (errorNumber) {
-    case dberr::FileNotFound:
-        return NoFile;
-    case dberr::WrongPassword:
-        return BadPassword;
-    case dberr::NotGradeDatabase:
-        return NotGradeDb;
-    case dberr::FileInUse:
-        return InUse;
-    default:
-        return Failed;
-    }
-}
+using namespace qv::cli;
 
 // What to do when something is missing, for a user of the command line.
 QString remedy(const PositionResult &r, const QString &path)
@@ -56,65 +28,36 @@ QString remedy(const PositionResult &r, const QString &path)
     }
 }
 
-QString seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'f', 3) + QStringLiteral(" 秒"); }
-
 }  // namespace
 
 // qorvane-cli positions FILE [--password P] [--counts V,V,V] [--compare] [--teachers]
 int runPositions(const QStringList &args)
 {
-    QStringList positional;
-    QString password, counts;
-    bool compare = false, teachers = false, haveCounts = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &s = args[i];
-        if (s == QLatin1String("--password") || s == QLatin1String("--counts")) {
-            if (i + 1 >= args.size())
-                return usage(QStringLiteral("选项 %1 后面缺少它的值。").arg(s));
-            (s == QLatin1String("--password") ? password : counts) = args[++i];
-            haveCounts = haveCounts || s == QLatin1String("--counts");
-        } else if (s == QLatin1String("--compare")) {
-            compare = true;
-        } else if (s == QLatin1String("--teachers")) {
-            teachers = true;
-        } else if (s.startsWith(QLatin1String("--"))) {
-            return usage(QStringLiteral("不认识的选项：%1").arg(s));
-        } else {
-            positional << s;
-        }
-    }
+    QString problem;
+    const auto a = parse(args, {"--password", "--counts"}, {"--compare", "--teachers"}, &problem);
+    if (!a)
+        return usage(problem);
+    const QStringList &positional = a->positional;
+    const bool compare = a->flags.contains("--compare");
+    const bool teachers = a->flags.contains("--teachers");
     if (positional.size() != 1)
         return usage(QStringLiteral("positions 需要一个成绩数据库文件名。"));
     if (teachers && !compare)
         return usage(QStringLiteral("--teachers 只能和 --compare 一起用。"));
     PositionStatOptions options;
-    if (haveCounts) {
-        options.counts = counts.split(QLatin1Char(','));
+    if (a->values.contains("--counts")) {
+        options.counts = a->values.value("--counts").split(QLatin1Char(','));
         if (options.counts.size() > 3)
             return usage(QStringLiteral("--counts 最多统计 3 个位置分或等次。"));
     }
 
     const QString path = positional.first();
-    if (!QFileInfo(path).isFile()) {
-        err(QStringLiteral("找不到文件“%1”。").arg(path));
-        return NoFile;
-    }
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<Database> db;
-    try {
-        db = Database::open(path, password);
-        if (!db->tableExists(tbl::kcinfo) || !db->tableExists(tbl::xscj)) {
-            err(QStringLiteral("“%1”不是成绩数据库：里面没有课程设置表 kcinfo 和学生成绩表 xscj。").arg(path));
-            return NotGradeDb;
-        }
-    } catch (const DbError &e) {
-        if (e.number() == dberr::WrongPassword)
-            err(QStringLiteral("打不开“%1”：密码不对，或者这不是成绩数据库文件。如果它有密码，请用 --password 给出。").arg(path));
-        else
-            err(QStringLiteral("打不开“%1”：%2").arg(path, e.description()));
-        return exitCodeOf(e.number());
-    }
+    int code = Ok;
+    auto db = openGradeDb(path, a->values.value("--password"), &code, OpenWording::Full);
+    if (!db)
+        return code;
 
     const ConversionResult c = convertPositions(*db);
     if (!c.ok) {
