@@ -37,6 +37,27 @@ struct Cell {
 };
 
 Cell readCell(const Statement &s, int i);
+// Writes a stored value back as it was read.
+inline void setCell(BulkInsert &ins, int column, const Cell &c)
+{
+    switch (c.kind) {
+    case Cell::Null:
+        ins.setNull(column);
+        break;
+    case Cell::Int:
+        ins.setInt64(column, c.i);
+        break;
+    case Cell::Real:
+        ins.setDouble(column, c.d);
+        break;
+    case Cell::Text:
+        ins.setUtf8(column, c.s);
+        break;
+    case Cell::Blob:
+        ins.setBlob(column, c.s);
+        break;
+    }
+}
 // A score as a number: numbers as they are, a text by its numeric value,
 // Null (and anything that is no value) blank.
 double readScore(const Statement &s, int i);

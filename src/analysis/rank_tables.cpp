@@ -37,28 +37,6 @@ inline void prefetchRow(const void *p, size_t bytes)
         __builtin_prefetch(c + off);
 }
 
-// Sets a stored value as it was read, so it is written back unchanged.
-void setCell(BulkInsert &ins, int column, const Cell &c)
-{
-    switch (c.kind) {
-    case Cell::Null:
-        ins.setNull(column);
-        break;
-    case Cell::Int:
-        ins.setInt64(column, c.i);
-        break;
-    case Cell::Real:
-        ins.setDouble(column, c.d);
-        break;
-    case Cell::Text:
-        ins.setUtf8(column, c.s);
-        break;
-    case Cell::Blob:
-        ins.setBlob(column, c.s);
-        break;
-    }
-}
-
 QString rankTableCreateSql(const QString &table, const GradeData &g)
 {
     QStringList defs;

@@ -17,6 +17,7 @@ namespace qv {
 
 using namespace positions;
 using analysis::Cell;
+using analysis::setCell;
 
 namespace {
 
@@ -38,34 +39,10 @@ QString readText(const Statement &s, int i) { return s.isNull(i) ? QString() : s
 
 bool isStatisticRow(const Cell &number) { return number.kind == Cell::Text && number.s == "******"; }
 
-void setCell(BulkInsert &ins, int column, const Cell &c)
+ConversionResult refuse(PositionProblem problem, const QString &text, const QString &table = {},
+                        int errorNumber = 0)
 {
-    switch (c.kind) {
-    case Cell::Null:
-        ins.setNull(column);
-        break;
-    case Cell::Int:
-        ins.setInt64(column, c.i);
-        break;
-    case Cell::Real:
-        ins.setDouble(column, c.d);
-        break;
-    case Cell::Text:
-        ins.setUtf8(column, c.s);
-        break;
-    case Cell::Blob:
-        ins.setBlob(column, c.s);
-        break;
-    }
-}
-
-ConversionResult refuse(PositionProblem problem, const QString &text, const QString &table = {})
-{
-    ConversionResult r;
-    r.problem = problem;
-    r.error = text;
-    r.missingTable = table;
-    return r;
+    return refusal<ConversionResult>(problem, text, table, errorNumber);
 }
 
 QString conversionCreateSql(const QStringList &courses)
@@ -269,15 +246,13 @@ ConversionResult convertPositions(Database &db)
         result.ok = true;
         return result;
     } catch (const DbError &e) {
-        ConversionResult r = refuse(PositionProblem::Database,
-                                    QStringLiteral("生成换算表没有完成，数据库中原有的位置分表都没有改动。\n") + e.description());
-        r.errorNumber = e.number();
-        return r;
+        return refuse(PositionProblem::Database,
+                      QStringLiteral("生成换算表没有完成，数据库中原有的位置分表都没有改动。\n") + e.description(),
+                      {}, e.number());
     } catch (const std::bad_alloc &) {
-        ConversionResult r =
-            refuse(PositionProblem::Database, QStringLiteral("生成换算表没有完成：内存不足。数据库中原有的位置分表都没有改动。"));
-        r.errorNumber = dberr::OutOfMemory;
-        return r;
+        return refuse(PositionProblem::Database,
+                      QStringLiteral("生成换算表没有完成：内存不足。数据库中原有的位置分表都没有改动。"),
+                      {}, dberr::OutOfMemory);
     }
 }
 

@@ -16,13 +16,10 @@ using namespace positions;
 
 namespace {
 
-PositionCompareResult refuse(PositionProblem problem, const QString &text, const QString &table = {})
+PositionCompareResult refuse(PositionProblem problem, const QString &text, const QString &table = {},
+                             int errorNumber = 0)
 {
-    PositionCompareResult r;
-    r.problem = problem;
-    r.error = text;
-    r.missingTable = table;
-    return r;
+    return refusal<PositionCompareResult>(problem, text, table, errorNumber);
 }
 
 // The count rows of a position table: 姓名 and one value per course (Null
@@ -133,14 +130,13 @@ PositionCompareResult positionComparison(Database &db, bool teachers)
         result.ok = true;
         return result;
     } catch (const DbError &e) {
-        PositionCompareResult r = refuse(PositionProblem::Database,
-                                         QStringLiteral("生成对比统计没有完成，数据库中原有的对比表没有改动。\n") + e.description());
-        r.errorNumber = e.number();
-        return r;
+        return refuse(PositionProblem::Database,
+                      QStringLiteral("生成对比统计没有完成，数据库中原有的对比表没有改动。\n") + e.description(),
+                      {}, e.number());
     } catch (const std::bad_alloc &) {
-        PositionCompareResult r = refuse(PositionProblem::Database, QStringLiteral("生成对比统计没有完成：内存不足。"));
-        r.errorNumber = dberr::OutOfMemory;
-        return r;
+        return refuse(PositionProblem::Database,
+                      QStringLiteral("生成对比统计没有完成：内存不足。"),
+                      {}, dberr::OutOfMemory);
     }
 }
 

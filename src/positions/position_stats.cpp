@@ -22,13 +22,10 @@ namespace {
 
 constexpr int WriteCacheKib = 256 * 1024;
 
-PositionStatsResult refuse(PositionProblem problem, const QString &text, const QString &table = {})
+PositionStatsResult refuse(PositionProblem problem, const QString &text, const QString &table = {},
+                           int errorNumber = 0)
 {
-    PositionStatsResult r;
-    r.problem = problem;
-    r.error = text;
-    r.missingTable = table;
-    return r;
+    return refusal<PositionStatsResult>(problem, text, table, errorNumber);
 }
 
 const QString NoTables = QStringLiteral(
@@ -378,15 +375,13 @@ PositionStatsResult positionStatistics(Database &db, const PositionStatOptions &
         result.ok = true;
         return result;
     } catch (const DbError &e) {
-        PositionStatsResult r = refuse(PositionProblem::Database,
-                                       QStringLiteral("生成统计没有完成，数据库中原有的位置分表都没有改动。\n") + e.description());
-        r.errorNumber = e.number();
-        return r;
+        return refuse(PositionProblem::Database,
+                      QStringLiteral("生成统计没有完成，数据库中原有的位置分表都没有改动。\n") + e.description(),
+                      {}, e.number());
     } catch (const std::bad_alloc &) {
-        PositionStatsResult r =
-            refuse(PositionProblem::Database, QStringLiteral("生成统计没有完成：内存不足。数据库中原有的位置分表都没有改动。"));
-        r.errorNumber = dberr::OutOfMemory;
-        return r;
+        return refuse(PositionProblem::Database,
+                      QStringLiteral("生成统计没有完成：内存不足。数据库中原有的位置分表都没有改动。"),
+                      {}, dberr::OutOfMemory);
     }
 }
 

@@ -77,6 +77,19 @@ struct PositionResult {
     QStringList messages;
 };
 
+// A result that stops: the problem, what is wrong, the table that is missing
+// when one is, and the DbError number of a failure.
+template <class Result>
+Result refusal(PositionProblem problem, const QString &text, const QString &table = {}, int errorNumber = 0)
+{
+    Result r;
+    r.problem = problem;
+    r.error = text;
+    r.missingTable = table;
+    r.errorNumber = errorNumber;
+    return r;
+}
+
 // ------------------------------------------------------------------ 生成换算表
 
 struct ConversionResult : PositionResult {
