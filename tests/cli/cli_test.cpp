@@ -178,11 +178,7 @@ TEST_F(Cli, ExportNeverOverwritesAFile)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("the teacher's own file");
     }
-    const auto bytes = [](const QString &path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray database = bytes(file);
+    const QByteArray database = test::fileBytes(file);
     ASSERT_FALSE(database.isEmpty());
     const struct {
         QString target;
@@ -192,7 +188,7 @@ TEST_F(Cli, ExportNeverOverwritesAFile)
         const CliRun r = cli({"export", file, c.target, "xscj"});
         EXPECT_EQ(r.code, 5) << c.target.toStdString();
         EXPECT_TRUE(r.err.contains("已经存在")) << r.err.toStdString();
-        EXPECT_EQ(bytes(c.target), c.before) << c.target.toStdString();
+        EXPECT_EQ(test::fileBytes(c.target), c.before) << c.target.toStdString();
     }
     EXPECT_EQ(Database::open(file)->rowCount("xscj"), 10);
 }

@@ -25,42 +25,30 @@ PasswordRun cli(const QStringList &args)
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool plainHeader(const QString &path) { return bytesOf(path).startsWith(QByteArray("SQLite format 3\0", 16)); }
-
 }  // namespace
 
 TEST(CliPassword, AddChangeRemove)
 {
     test::Fixture fx;
-    {
-        auto db = fx.gradeDb("g.mdb", {{"语文"}, {"数学"}});
-        test::Fixture::addSmallClass(*db, 2);
-    }
-    const QString path = fx.file("g.mdb");
+    const QString path = fx.smallGradeDb("g.mdb");
 
     PasswordRun r = cli({"password", path, "--new", " 一二三 "});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_FALSE(plainHeader(path));
-    EXPECT_FALSE(bytesOf(path).contains(QStringLiteral("张三").toUtf8()));
+    EXPECT_FALSE(test::plainSqliteHeader(path));
+    EXPECT_FALSE(test::fileBytes(path).contains(QStringLiteral("张三").toUtf8()));
     EXPECT_EQ(Database::open(path, "一二三")->rowCount("xscj"), 2);
 
     // A wrong old password: exit 3, not a byte changed.
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = test::fileBytes(path);
     r = cli({"password", path, "--old", "一二", "--new", "x"});
     EXPECT_EQ(r.code, 3);
     EXPECT_FALSE(r.err.isEmpty());
-    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(test::fileBytes(path), before);
     // Adding to a protected file asks for --old.
     r = cli({"password", path, "--new", "x"});
     EXPECT_EQ(r.code, 3);
     EXPECT_TRUE(r.err.contains("--old")) << r.err.toStdString();
-    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(test::fileBytes(path), before);
 
     r = cli({"password", path, "--old", "一二三", "--new", "abc"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -68,7 +56,7 @@ TEST(CliPassword, AddChangeRemove)
 
     r = cli({"password", path, "--old", "abc"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(plainHeader(path));
+    EXPECT_TRUE(test::plainSqliteHeader(path));
     EXPECT_EQ(Database::open(path)->rowCount("xscj"), 2);
 }
 
@@ -77,7 +65,7 @@ TEST(CliPassword, Refusals)
     test::Fixture fx;
     fx.gradeDb("g.mdb", {{"语文"}});
     const QString path = fx.file("g.mdb");
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = test::fileBytes(path);
     const struct {
         QStringList args;
         int code;
@@ -93,6 +81,6 @@ TEST(CliPassword, Refusals)
         EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
         EXPECT_FALSE(r.err.isEmpty()) << c.args.join(' ').toStdString();
     }
-    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(test::fileBytes(path), before);
     EXPECT_TRUE(cli({"--help"}).out.contains("qorvane-cli password 文件"));
 }

@@ -20,14 +20,6 @@ using namespace qv;
 
 namespace {
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool plainHeader(const QString &path) { return bytesOf(path).startsWith(QByteArray("SQLite format 3\0", 16)); }
-
 // Records the windows asked for; the password window is the real one.
 struct Flow {
     QStringList shown;
@@ -46,13 +38,6 @@ struct Flow {
     ~Flow() { resetWindowFlow(); }
 };
 
-QString smallDatabase(test::Fixture &fx, const QString &name)
-{
-    auto db = fx.gradeDb(name, {{"语文"}, {"数学"}});
-    test::Fixture::addSmallClass(*db, 2);
-    return fx.file(name);
-}
-
 void type(FrmLogin &w, const QString &old, const QString &now, const QString &again)
 {
     w.oldpassword->setText(old);
@@ -65,7 +50,7 @@ void type(FrmLogin &w, const QString &old, const QString &now, const QString &ag
 TEST(PasswordWindow, StartWindowChoosesTheFile)
 {
     test::Fixture fx;
-    const QString path = smallDatabase(fx, "g.mdb");
+    const QString path = fx.smallGradeDb("g.mdb");
     Flow flow;
     test::ScriptedPrompter p;
     auto *start = new Frmks;
@@ -101,8 +86,8 @@ TEST(PasswordWindow, StartWindowChoosesTheFile)
 TEST(PasswordWindow, AddsATrimmedPasswordAfterTwoEqualTexts)
 {
     test::Fixture fx;
-    const QString path = smallDatabase(fx, "g.mdb");
-    const QByteArray before = bytesOf(path);
+    const QString path = fx.smallGradeDb("g.mdb");
+    const QByteArray before = test::fileBytes(path);
     Flow flow;
     test::ScriptedPrompter p;
     gs().PasswordTarget = path;
@@ -129,7 +114,7 @@ TEST(PasswordWindow, AddsATrimmedPasswordAfterTwoEqualTexts)
     EXPECT_EQ(p.boxes[0].text, "两次输入的新密码不一致，请重新输!");
     EXPECT_EQ(p.boxes[1].title, "无效的密码");
     EXPECT_EQ(p.boxes[1].text, "新密码不能为空，请输入新密码!");
-    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(test::fileBytes(path), before);
     EXPECT_TRUE(flow.shown.isEmpty());
 
     // A window opened beside another is closed before the file is replaced.
@@ -142,7 +127,7 @@ TEST(PasswordWindow, AddsATrimmedPasswordAfterTwoEqualTexts)
     EXPECT_EQ(p.last().kind, "notice");
     EXPECT_EQ(p.last().text, path + "  加密码成功!");
     EXPECT_NE(p.last().text, path + "  改密码成功!");
-    EXPECT_FALSE(plainHeader(path));
+    EXPECT_FALSE(test::plainSqliteHeader(path));
     EXPECT_EQ(Database::open(path, "密码1")->rowCount("xscj"), 2);
     EXPECT_EQ(flow.shown, QStringList{"start"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }));
@@ -152,9 +137,9 @@ TEST(PasswordWindow, AddsATrimmedPasswordAfterTwoEqualTexts)
 TEST(PasswordWindow, WrongOldPasswordStaysThenRemoves)
 {
     test::Fixture fx;
-    const QString path = smallDatabase(fx, "g.mdb");
+    const QString path = fx.smallGradeDb("g.mdb");
     setDatabasePassword(path, {}, "old");
-    const QByteArray before = bytesOf(path);
+    const QByteArray before = test::fileBytes(path);
     Flow flow;
     test::ScriptedPrompter p;
     gs().PasswordTarget = path;
@@ -171,7 +156,7 @@ TEST(PasswordWindow, WrongOldPasswordStaysThenRemoves)
     EXPECT_EQ(p.last().kind, "warn");
     EXPECT_EQ(p.last().title, "操作提示");
     EXPECT_TRUE(p.last().text.startsWith("3031:")) << p.last().text.toStdString();
-    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(test::fileBytes(path), before);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(flow.shown.isEmpty());
 
@@ -179,7 +164,7 @@ TEST(PasswordWindow, WrongOldPasswordStaysThenRemoves)
     w->cmdOK->click();
     ASSERT_EQ(p.boxes.size(), 2);
     EXPECT_EQ(p.last().text, path + "  改密码成功!");
-    EXPECT_TRUE(plainHeader(path));
+    EXPECT_TRUE(test::plainSqliteHeader(path));
     EXPECT_EQ(Database::open(path)->rowCount("xscj"), 2);
     EXPECT_EQ(flow.shown, QStringList{"start"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }));
@@ -189,7 +174,7 @@ TEST(PasswordWindow, WrongOldPasswordStaysThenRemoves)
 TEST(PasswordWindow, CancelAndCloseGoBackToStart)
 {
     test::Fixture fx;
-    const QString path = smallDatabase(fx, "g.mdb");
+    const QString path = fx.smallGradeDb("g.mdb");
     Flow flow;
     test::ScriptedPrompter p;
     gs().PasswordTarget = path;
@@ -201,7 +186,7 @@ TEST(PasswordWindow, CancelAndCloseGoBackToStart)
     w->cmdCancel->click();
     EXPECT_TRUE(gs().NewPassword.isEmpty());
     EXPECT_EQ(flow.shown, QStringList{"start"});
-    EXPECT_TRUE(plainHeader(path));
+    EXPECT_TRUE(test::plainSqliteHeader(path));
     closeWithoutQuestion(Win::Start);
 
     auto *w2 = new FrmLogin;

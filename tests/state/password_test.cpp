@@ -12,14 +12,6 @@ using namespace qv;
 
 namespace {
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool plainHeader(const QString &path) { return bytesOf(path).startsWith(QByteArray("SQLite format 3\0", 16)); }
-
 int errorOf(const std::function<void()> &f)
 {
     try {
@@ -30,28 +22,20 @@ int errorOf(const std::function<void()> &f)
     return 0;
 }
 
-// A grade database with two students, its user_version set by the adapter.
-QString smallDatabase(test::Fixture &fx, const QString &name)
-{
-    auto db = fx.gradeDb(name, {{"语文"}, {"数学"}});
-    test::Fixture::addSmallClass(*db, 2);
-    return fx.file(name);
-}
-
 }  // namespace
 
 TEST(DatabasePassword, AddChangeRemoveKeepTheData)
 {
     test::Fixture fx;
-    const QString path = smallDatabase(fx, "g.mdb");
-    ASSERT_TRUE(plainHeader(path));
-    ASSERT_TRUE(bytesOf(path).contains(QStringLiteral("张三").toUtf8()));
+    const QString path = fx.smallGradeDb("g.mdb");
+    ASSERT_TRUE(test::plainSqliteHeader(path));
+    ASSERT_TRUE(test::fileBytes(path).contains(QStringLiteral("张三").toUtf8()));
     EXPECT_FALSE(hasDatabasePassword(path));
 
     EXPECT_EQ(setDatabasePassword(path, {}, "甲1"), PasswordChange::Added);
-    EXPECT_FALSE(plainHeader(path));
-    EXPECT_FALSE(bytesOf(path).contains(QStringLiteral("张三").toUtf8()));
-    EXPECT_FALSE(bytesOf(path).contains(QByteArray("xscj")));
+    EXPECT_FALSE(test::plainSqliteHeader(path));
+    EXPECT_FALSE(test::fileBytes(path).contains(QStringLiteral("张三").toUtf8()));
+    EXPECT_FALSE(test::fileBytes(path).contains(QByteArray("xscj")));
     EXPECT_TRUE(hasDatabasePassword(path));
     EXPECT_EQ(errorOf([&] { Database::open(path); }), dberr::WrongPassword);
     EXPECT_EQ(errorOf([&] { Database::open(path, "甲2"); }), dberr::WrongPassword);
@@ -66,7 +50,7 @@ TEST(DatabasePassword, AddChangeRemoveKeepTheData)
     EXPECT_EQ(Database::open(path, "乙2")->rowCount("xscj"), 2);
 
     EXPECT_EQ(setDatabasePassword(path, "乙2", {}), PasswordChange::Removed);
-    EXPECT_TRUE(plainHeader(path));
+    EXPECT_TRUE(test::plainSqliteHeader(path));
     EXPECT_FALSE(hasDatabasePassword(path));
     auto db = Database::open(path);
     EXPECT_EQ(db->rowCount("xscj"), 2);
@@ -80,9 +64,9 @@ TEST(DatabasePassword, AddChangeRemoveKeepTheData)
 TEST(DatabasePassword, RefusedChangesLeaveTheBytes)
 {
     test::Fixture fx;
-    const QString keyed = smallDatabase(fx, "k.mdb");
+    const QString keyed = fx.smallGradeDb("k.mdb");
     setDatabasePassword(keyed, {}, "right");
-    const QString plain = smallDatabase(fx, "p.mdb");
+    const QString plain = fx.smallGradeDb("p.mdb");
     QFile text(fx.file("t.mdb"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("学号,姓名\n");
@@ -99,9 +83,9 @@ TEST(DatabasePassword, RefusedChangesLeaveTheBytes)
         {fx.file("none.mdb"), "", "new", dberr::FileNotFound},
     };
     for (const auto &c : cases) {
-        const QByteArray before = bytesOf(c.path);
+        const QByteArray before = test::fileBytes(c.path);
         EXPECT_EQ(errorOf([&] { setDatabasePassword(c.path, c.old, c.now); }), c.number) << c.path.toStdString();
-        EXPECT_EQ(bytesOf(c.path), before) << c.path.toStdString();
+        EXPECT_EQ(test::fileBytes(c.path), before) << c.path.toStdString();
     }
     EXPECT_EQ(Database::open(keyed, "right")->rowCount("xscj"), 2);
     EXPECT_EQ(QDir(fx.dir()).entryList(QDir::Files | QDir::Hidden).size(), 3);

@@ -3,6 +3,8 @@
 #include "state/global_state.h"
 #include "state/schema.h"
 
+#include <QFile>
+
 namespace qv::test {
 
 Fixture::Fixture() { tmp_.setAutoRemove(true); }
@@ -55,5 +57,20 @@ void Fixture::addSmallClass(Database &db, int count)
     if (count >= 4)
         addStudent(db, QStringLiteral("1004"), QStringLiteral("欧阳明"), QStringLiteral("1"), {88.5, 70}, 158.5);
 }
+
+QString Fixture::smallGradeDb(const QString &name)
+{
+    auto db = gradeDb(name, {{"语文"}, {"数学"}});
+    addSmallClass(*db, 2);
+    return file(name);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool plainSqliteHeader(const QString &path) { return fileBytes(path).startsWith(QByteArray("SQLite format 3\0", 16)); }
 
 }  // namespace qv::test

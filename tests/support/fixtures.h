@@ -32,9 +32,18 @@ public:
     // many of 1003 王五 class 1 95/60 (155) and 1004 欧阳明 class 1 88.5/70
     // (158.5) as `count` asks for (2 to 4).
     static void addSmallClass(Database &db, int count = 3);
+    // A grade database of two courses holding the first two students of the
+    // small class; its path.
+    QString smallGradeDb(const QString &name);
 
 private:
     QTemporaryDir tmp_;
 };
+
+// The bytes of a file (empty when it cannot be read).
+QByteArray fileBytes(const QString &path);
+// True when a file starts with the header of a plain SQLite database, as a
+// grade database without a password does.
+bool plainSqliteHeader(const QString &path);
 
 }  // namespace qv::test
