@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,7 +75,7 @@ Frmcjfx::Frmcjfx(QWidget *parent) : QWidget(parent)
     buildBandFrame();
     connectCommands();
     load();
-    resize(1280, 800);
+    fitToScreen(this, QSize(1280, 800));
 }
 
 Frmcjfx::~Frmcjfx() = default;
@@ -330,10 +331,25 @@ void Frmcjfx::buildBandFrame()
     cmds->addWidget(Commanddelall, 1, 0, 1, 2);
     cmds->addWidget(Commandreset, 1, 2);
     inputs->addLayout(cmds, 4, 0, 1, 4);
+    // The texts and inputs scroll inside the frame when the window is short
+    // (a 720-line screen), instead of pushing past the frame's edge.
+    auto *inputsPage = new QWidget;
+    inputsPage->setObjectName(QStringLiteral("bandInputs"));
+    auto *leftColumn = new QVBoxLayout(inputsPage);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->addWidget(Label8);
+    leftColumn->addLayout(inputs);
+    leftColumn->addStretch();
+    auto *leftScroll = new QScrollArea(Framefsdfb);
+    leftScroll->setObjectName(QStringLiteral("bandInputsScroll"));
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    leftScroll->setWidget(inputsPage);
+    inputsPage->setAutoFillBackground(false);
+    leftScroll->viewport()->setAutoFillBackground(false);
     auto *left = new QVBoxLayout;
-    left->addWidget(Label8);
-    left->addLayout(inputs);
-    left->addStretch();
+    left->addWidget(leftScroll);
     auto *under = new QHBoxLayout;
     under->addWidget(Checkjs);
     under->addWidget(Check10);
@@ -353,7 +369,6 @@ void Frmcjfx::buildBandFrame()
     grids->addWidget(TDBGrid1, 3);
     grids->addWidget(Framefsdfb, 4);
     grids->addWidget(TDBGrid3, 2);
-    Framefsdfb->setMinimumHeight(Framefsdfb->sizeHint().height());
     auto *gridOpts = new QHBoxLayout;
     gridOpts->addWidget(Checktcxs);
     gridOpts->addWidget(Checkps);
@@ -368,6 +383,11 @@ void Frmcjfx::buildBandFrame()
                                              Command12, Command11};
     for (int i = 0; i < navButtons.size(); ++i)
         nav->addWidget(navButtons[i], i / 2, i % 2);
+    // The find frame has its place kept while it is closed, so opening it
+    // moves nothing.
+    QSizePolicy findPolicy = Framefind->sizePolicy();
+    findPolicy.setRetainSizeWhenHidden(true);
+    Framefind->setSizePolicy(findPolicy);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(Frame1, 3);
     bottom->addWidget(Frame3, 1);

@@ -43,9 +43,10 @@ void Frmcjfx::showBands(const QString &course)
 
 void Frmcjfx::openBandFrame()
 {
-    // The frame takes the place of the statistics grid while it is open.
-    Framefsdfb->show();
+    // The frame takes the place of the statistics grid while it is open (the
+    // grid goes first, so that the window never holds both and grows).
     TDBGrid3->hide();
+    Framefsdfb->show();
     emphasiseBandLinks(true, true);
     bool existed = false;
     try {

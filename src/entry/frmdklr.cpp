@@ -130,6 +130,7 @@ Frmdklr::Frmdklr(QWidget *parent) : QWidget(parent)
     connect(TDBGrid1, &DataGrid::rowChanged, this, [this](int row) {
         if (GridClicked && row >= 0)
             loadGridRow(row);
+        showRowCount();
     });
 
     load();
@@ -198,6 +199,15 @@ void Frmdklr::refreshGrid()
     for (int c = 0; c < m->columnCount(); ++c)
         TDBGrid1->view()->setColumnHidden(c, !visible.contains(m->columnNames().value(c)));
     TDBGrid1->view()->resizeColumnsToContents();
+    showRowCount();
+}
+
+void Frmdklr::showRowCount()
+{
+    const int row = TDBGrid1->currentRow();
+    const QString total = QString::number(TDBGrid1->totalRows());
+    Labeljl->setText(row < 0 ? QStringLiteral("共%1行").arg(total)
+                             : QStringLiteral("共%1行，第%2行").arg(total, QString::number(row + 1)));
 }
 
 void Frmdklr::loadGridRow(int row)
@@ -216,8 +226,7 @@ void Frmdklr::loadGridRow(int row)
     Textxm->setText(shown(m->rawValue(row, QStringLiteral("姓名"))));
     Combo2->setEditText(shown(m->rawValue(row, QStringLiteral("班级"))));
     Textfenshu->setText(shown(m->rawValue(row, course())));
-    Labeljl->setText(QStringLiteral("共") + QString::number(TDBGrid1->totalRows()) + QStringLiteral("行，第") +
-                     QString::number(row + 1) + QStringLiteral("行"));
+    showRowCount();
     GridClicked = false;
 }
 

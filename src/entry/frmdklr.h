@@ -56,6 +56,8 @@ private:
     // Points the grid at xscj for the course, filtered by class unless "All".
     void setGridStatement(const QString &classText);
     void refreshGrid();
+    // The row counter under the grid: rows, and the current row when there is one.
+    void showRowCount();
     std::unique_ptr<Database> db_;
     // The row whose student the fields show (0 when none): 录 入 writes to it
     // while it still carries the number shown, so students sharing a number

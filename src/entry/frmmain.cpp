@@ -52,7 +52,7 @@ Frmmain::Frmmain(QWidget *parent) : QMainWindow(parent)
     buildUi();
     buildMenus();
     load();
-    resize(1200, 760);
+    fitToScreen(this, QSize(1200, 760));
 }
 
 Frmmain::~Frmmain() = default;
@@ -87,6 +87,11 @@ void Frmmain::buildUi()
     f1->addWidget(Optionjx, 1, 0);
     f1->addWidget(Optionkcjx, 1, 1);
     f1->addWidget(Combokc, 2, 0, 1, 2);
+    // The course list keeps its place while hidden: choosing 课程降序 moves
+    // nothing in the column.
+    QSizePolicy kcPolicy = Combokc->sizePolicy();
+    kcPolicy.setRetainSizeWhenHidden(true);
+    Combokc->setSizePolicy(kcPolicy);
     f1->addWidget(Label3, 3, 0);
     f1->addWidget(Combobj, 3, 1);
     f1->addWidget(Cmdbrowse, 4, 0, 1, 2);
@@ -170,10 +175,11 @@ void Frmmain::buildUi()
                        QStringLiteral("用我可将“学号”中包含的班级信息提取出来，正确填入“班级”栏。"));
     Commanddelall = makeButton(Frame4, "Commanddelall", QStringLiteral("清空成绩"),
                            QStringLiteral("将原始数据表中的成绩分数全部清空，并删除所有派生的分析表，只留下学号、姓名、班级和已有的设置表。"));
-    auto *f4 = new QVBoxLayout(Frame4);
-    f4->addWidget(Command10);
-    f4->addWidget(Command12);
-    f4->addWidget(Commanddelall);
+    // Two commands a row: the command column fits a 720-line screen.
+    auto *f4 = new QGridLayout(Frame4);
+    f4->addWidget(Command10, 0, 0);
+    f4->addWidget(Command12, 0, 1);
+    f4->addWidget(Commanddelall, 1, 0);
 
     // 设置选项
     Frame3 = named(new QGroupBox(QStringLiteral("设置选项"), central), QStringLiteral("Frame3"));
@@ -185,9 +191,10 @@ void Frmmain::buildUi()
                     QStringLiteral("用于设定位置分或等次的换算信息。如果没有设置并不会影响程序的运行，只是有些关于位置分的功能不能应用。"));
     Commandxxnj = makeButton(Frame3, "Commandxxnj", QStringLiteral("学校年级设置"),
                          QStringLiteral("用于设定所属学校和年级的信息。如果没有设置并不会影响程序的运行，只是有些功能不能应用。"));
-    auto *f3 = new QVBoxLayout(Frame3);
-    for (QPushButton *b : {Command13, Cmdteacher, Cmdwzf, Commandxxnj})
-        f3->addWidget(b);
+    auto *f3 = new QGridLayout(Frame3);
+    const QList<QPushButton *> settings = {Command13, Cmdteacher, Cmdwzf, Commandxxnj};
+    for (int i = 0; i < settings.size(); ++i)
+        f3->addWidget(settings[i], i / 2, i % 2);
 
     // Main commands.
     Frame5 = named(new QGroupBox(central), QStringLiteral("Frame5"));
@@ -228,7 +235,17 @@ void Frmmain::buildUi()
     left->addWidget(TDBGrid1, 1);
     left->addLayout(under);
     left->addWidget(Frame2);
+    // The command column is packed tightly enough to fit a 720-line screen.
+    for (QGroupBox *g : {Frame1, Frame3, Frame4, Frame5}) {
+        g->layout()->setSpacing(3);
+        g->layout()->setContentsMargins(8, 4, 8, 6);
+    }
+    // Between two commands of a row there is room for the ◆ that marks the
+    // command under the pointer.
+    for (QGridLayout *g : {f3, f4})
+        g->setHorizontalSpacing(Labelcmdbj[0]->sizeHint().width() + 4);
     auto *right = new QVBoxLayout;
+    right->setSpacing(4);
     right->addWidget(Frame1);
     right->addWidget(Frame3);
     right->addWidget(Frame4);

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
@@ -88,6 +90,24 @@ void enableCommand(QWidget *command, bool on, const QString &need)
         command->setToolTip(need);
         command->setProperty(NeedTip, need);
     }
+}
+
+void fitToScreen(QWidget *window, QSize wanted)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->resize(wanted);
+        return;
+    }
+    // The title bar and the frame of a window, which its size leaves out.
+    constexpr int Sides = 16, TitleAndBottom = 40;
+    const QRect area = screen->availableGeometry();
+    const QSize room(area.width() - Sides, area.height() - TitleAndBottom);
+    window->resize(wanted.boundedTo(room).expandedTo(window->minimumSizeHint().boundedTo(room)));
+    QPoint at = window->pos();
+    at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - window->width() - Sides)));
+    at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() - window->height() - TitleAndBottom)));
+    window->move(at);
 }
 
 void applyStriping(DataGrid *grid, bool on)

@@ -59,6 +59,11 @@ QString greenCommandStyle(bool pointerOver);
 // own tooltip again.
 void enableCommand(QWidget *command, bool on, const QString &need);
 
+// Gives a window the size it asks for, made smaller where the screen is
+// smaller (room left for the title bar and frame), and keeps it on the
+// screen.
+void fitToScreen(QWidget *window, QSize wanted);
+
 // Converts the old screen measure (twips) to pixels at 96 dpi.
 constexpr int twips(int t) { return t / 15; }
 

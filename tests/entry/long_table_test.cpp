@@ -9,6 +9,7 @@
 #include "support/scripted_prompter.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ TEST_F(LongClass, AddedStudentIsShownOnTheLastRowWithoutReadingTheRowsBefore)
 TEST_F(LongClass, EnterFarDownStandsOnTheNextStudentWithoutReadingTheRowsBefore)
 {
     Frmdklr w;
+    EXPECT_EQ(w.Labeljl->text(), QStringLiteral("共1300行"));
     // The student on row 1101, chosen in the grid.
     w.GridClicked = true;
     w.TDBGrid1->setCurrentRow(1100);
@@ -64,6 +66,7 @@ TEST_F(LongClass, EnterFarDownStandsOnTheNextStudentWithoutReadingTheRowsBefore)
     EXPECT_EQ(db->scalar("select `语文` from xscj where `学号`='1101'")->toDouble(), 91.0);
     EXPECT_EQ(w.Textxh->text(), QStringLiteral("1102"));
     EXPECT_EQ(w.TDBGrid1->currentRow(), 1101);
+    EXPECT_EQ(w.Labeljl->text(), QStringLiteral("共1300行，第1102行"));
     SqlTableModel *m = w.TDBGrid1->model();
     EXPECT_LT(m->rowsRead(), 1101);
     EXPECT_EQ(m->rawValue(1101, QStringLiteral("学号")).toString(), QStringLiteral("1102"));
