@@ -971,7 +971,11 @@ void Frmmain::modifyStudent()
                     const QVariant v = row.value(gs().Courses[i]);
                     Text1[i - 1]->setText(v.isNull() || valueOf(v) == 0 ? QString() : cellText(v));
                 }
-                TDBGrid1->setCurrentRow(gridRowOfNumber(next));
+                // The grid goes to that very row by its place in the view
+                // (rowids only are read); by its number when the view does
+                // not hold it.
+                const int at = TDBGrid1->model()->rowOfRowid(cursorRows[cursorPos]);
+                TDBGrid1->setCurrentRow(at >= 0 ? at : gridRowOfNumber(next));
             }
         } catch (const DbError &) {
         }

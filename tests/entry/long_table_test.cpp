@@ -53,6 +53,23 @@ TEST_F(LongClass, AddedStudentIsShownOnTheLastRowWithoutReadingTheRowsBefore)
     EXPECT_LT(m->rowsRead(), Rows);
 }
 
+TEST_F(LongClass, ModifyFarDownStandsOnTheNextStudentWithoutReadingTheRowsBefore)
+{
+    Frmmain w;
+    w.moveLast();
+    w.movePrevious();  // student 1299
+    ASSERT_EQ(w.Textxh->text(), QStringLiteral("1299"));
+    w.Text1[0]->setText(QStringLiteral("66"));
+    p.yes();
+    w.modifyStudent();
+    EXPECT_EQ(db->scalar("select `语文` from xscj where `学号`='1299'")->toDouble(), 66.0);
+    EXPECT_EQ(w.Textxh->text(), QStringLiteral("1300"));
+    SqlTableModel *m = w.TDBGrid1->model();
+    EXPECT_EQ(w.TDBGrid1->currentRow(), Rows - 1);
+    EXPECT_LT(m->rowsRead(), Rows - 1);
+    EXPECT_EQ(m->rawValue(Rows - 1, QStringLiteral("学号")).toString(), QStringLiteral("1300"));
+}
+
 TEST_F(LongClass, EnterFarDownStandsOnTheNextStudentWithoutReadingTheRowsBefore)
 {
     Frmdklr w;
