@@ -4,28 +4,15 @@
 #include "state/schema.h"
 #include "support/fixtures.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace qv;
 
 namespace {
 
-struct ImportRun {
-    int code = -1;
-    QString err;
-};
 
-ImportRun importCli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../qorvane-cli"), QStringList{"import"} + args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
-}
+test::CliRun importCli(const QStringList &args) { return test::runCli(QStringList{"import"} + args); }
 
 }  // namespace
 
@@ -42,7 +29,7 @@ TEST(CliImport, SheetAndDatabaseSources)
     const QString sheet = fx.file("名单.xlsx");
     book.save(sheet);
     const QString made = fx.file("new.mdb");
-    ImportRun r = importCli({sheet, made, "--sheet", "sheet1", "--full-marks", "120"});
+    test::CliRun r = importCli({sheet, made, "--sheet", "sheet1", "--full-marks", "120"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     {
         auto db = Database::open(made);

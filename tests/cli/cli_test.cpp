@@ -4,31 +4,17 @@
 #include "state/schema.h"
 #include "support/fixtures.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace qv;
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    QString out, err;
-};
-
-// The program sits at the top of the build folder, the tests one below.
-QString cliPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../qorvane-cli"); }
-
-CliRun cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(cliPath(), args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+using test::cliPath;
+using test::CliRun;
+constexpr auto cli = test::runCli;
 
 class Cli : public ::testing::Test {
 protected:

@@ -2,28 +2,13 @@
 #include "state/database.h"
 #include "support/fixtures.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace qv;
 
 namespace {
 
-struct PasswordRun {
-    int code = -1;
-    QString out, err;
-};
-
-PasswordRun cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../qorvane-cli"), args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+constexpr auto cli = test::runCli;
 
 }  // namespace
 
@@ -32,7 +17,7 @@ TEST(CliPassword, AddChangeRemove)
     test::Fixture fx;
     const QString path = fx.smallGradeDb("g.mdb");
 
-    PasswordRun r = cli({"password", path, "--new", " 一二三 "});
+    test::CliRun r = cli({"password", path, "--new", " 一二三 "});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_FALSE(test::plainSqliteHeader(path));
     EXPECT_FALSE(test::fileBytes(path).contains(QStringLiteral("张三").toUtf8()));
@@ -77,7 +62,7 @@ TEST(CliPassword, Refusals)
         {{"password", path, "--new"}, 1},
     };
     for (const auto &c : cases) {
-        const PasswordRun r = cli(c.args);
+        const test::CliRun r = cli(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
         EXPECT_FALSE(r.err.isEmpty()) << c.args.join(' ').toStdString();
     }

@@ -1,9 +1,6 @@
 // qorvane-cli positions on real files.
 #include "positions_support.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QProcess>
 
 #include <algorithm>
 
@@ -12,20 +9,7 @@ using namespace qv::test;
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    QString out, err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess p;
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../qorvane-cli");
-    EXPECT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
+constexpr auto cli = runCli;
 
 }  // namespace
 

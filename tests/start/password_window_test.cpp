@@ -8,7 +8,6 @@
 #include "support/fixtures.h"
 #include "support/scripted_prompter.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>

@@ -3,7 +3,11 @@
 #include "state/global_state.h"
 #include "state/schema.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
 
 namespace qv::test {
 
@@ -72,5 +76,16 @@ QByteArray fileBytes(const QString &path)
 }
 
 bool plainSqliteHeader(const QString &path) { return fileBytes(path).startsWith(QByteArray("SQLite format 3\0", 16)); }
+
+QString cliPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../qorvane-cli"); }
+
+CliRun runCli(const QStringList &args)
+{
+    EXPECT_TRUE(QFileInfo(cliPath()).isExecutable()) << "qorvane-cli is missing: " << cliPath().toStdString();
+    QProcess p;
+    p.start(cliPath(), args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
 
 }  // namespace qv::test

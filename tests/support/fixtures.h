@@ -46,4 +46,14 @@ QByteArray fileBytes(const QString &path);
 // grade database without a password does.
 bool plainSqliteHeader(const QString &path);
 
+// What qorvane-cli answered: its exit code and what it wrote.
+struct CliRun {
+    int code = -1;
+    QString out, err;
+};
+// The program sits at the top of the build folder, the tests one below.
+QString cliPath();
+// Runs qorvane-cli as a user runs it; a missing program is a failure.
+CliRun runCli(const QStringList &args);
+
 }  // namespace qv::test
