@@ -18,16 +18,6 @@ using namespace qv;
 
 namespace {
 
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
 // A short busy wait for the tests that meet a busy file; the program's own
 // wait comes back afterwards.
 struct ShortBusyWait {
@@ -53,13 +43,13 @@ TEST(Database, MissingTablesColumnsAndDropsCarryTheirNumbers)
 {
     test::Fixture fx;
     auto db = fx.gradeDb("a.mdb", {{"语文"}});
-    EXPECT_EQ(errorOf([&] { db->query("select * from nothere"); }), dberr::TableMissing);
-    EXPECT_EQ(errorOf([&] { db->columns("nothere"); }), dberr::TableMissing);
-    EXPECT_EQ(errorOf([&] { db->query("select " + quoteName("英语") + " from xscj"); }), dberr::FieldMissing);
-    EXPECT_EQ(errorOf([&] { db->dropTable("nothere"); }), dberr::DropMissing);
-    EXPECT_EQ(errorOf([&] { db->exec(kcinfoCreateSql()); }), dberr::TableExists);
+    EXPECT_EQ(test::dbErrorOf([&] { db->query("select * from nothere"); }), dberr::TableMissing);
+    EXPECT_EQ(test::dbErrorOf([&] { db->columns("nothere"); }), dberr::TableMissing);
+    EXPECT_EQ(test::dbErrorOf([&] { db->query("select " + quoteName("英语") + " from xscj"); }), dberr::FieldMissing);
+    EXPECT_EQ(test::dbErrorOf([&] { db->dropTable("nothere"); }), dberr::DropMissing);
+    EXPECT_EQ(test::dbErrorOf([&] { db->exec(kcinfoCreateSql()); }), dberr::TableExists);
     EXPECT_FALSE(db->dropTableIfExists("nothere"));
-    EXPECT_EQ(errorOf([&] { Database::open(fx.file("none.mdb")); }), dberr::FileNotFound);
+    EXPECT_EQ(test::dbErrorOf([&] { Database::open(fx.file("none.mdb")); }), dberr::FileNotFound);
 }
 
 TEST(Database, PlainFileOpensWithAnyPassword)
@@ -79,8 +69,8 @@ TEST(Database, EncryptedFileNeedsTheRightPassword)
         db->exec(kcinfoCreateSql());
     }
     ASSERT_EQ(fileKind(path), FileKind::Encrypted);
-    EXPECT_EQ(errorOf([&] { Database::open(path); }), dberr::WrongPassword);
-    EXPECT_EQ(errorOf([&] { Database::open(path, "wrong"); }), dberr::WrongPassword);
+    EXPECT_EQ(test::dbErrorOf([&] { Database::open(path); }), dberr::WrongPassword);
+    EXPECT_EQ(test::dbErrorOf([&] { Database::open(path, "wrong"); }), dberr::WrongPassword);
     auto db = Database::open(path, "geheim");
     EXPECT_TRUE(db->tableExists("kcinfo"));
 }
@@ -230,7 +220,7 @@ TEST(Database, SelectIntoKeepsDeclaredTypesAndRowOrder)
     EXPECT_EQ(r.rows[0][0].toString(), "1");
     EXPECT_EQ(r.rows[1][0].toString(), "2");
     EXPECT_EQ(r.rows[2][0].toString(), "3");
-    EXPECT_EQ(errorOf([&] { db->selectInto("copy", "select * from xscj"); }), dberr::TableExists);
+    EXPECT_EQ(test::dbErrorOf([&] { db->selectInto("copy", "select * from xscj"); }), dberr::TableExists);
 }
 
 TEST(Database, TransactionRollsBackUnlessCommitted)
@@ -277,7 +267,7 @@ TEST(Database, DropOfATableBeingReadIsRefusedAsInUse)
     auto other = Database::open(fx.file("a.mdb"));
     Statement reading = other->prepare("select * from xscj");
     ASSERT_TRUE(reading.next());
-    EXPECT_EQ(errorOf([&] { db->dropTable("xscj"); }), dberr::TableInUse);
+    EXPECT_EQ(test::dbErrorOf([&] { db->dropTable("xscj"); }), dberr::TableInUse);
 }
 
 
@@ -487,8 +477,8 @@ TEST(Database, FileHeldByAnotherProgramIsInUse)
     auto db = fx.gradeDb("a.mdb", {{"语文"}});
     auto holder = Database::open(fx.file("a.mdb"));
     holder->exec("begin exclusive");
-    EXPECT_EQ(errorOf([&] { Database::open(fx.file("a.mdb")); }), dberr::FileInUse);
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(test::dbErrorOf([&] { Database::open(fx.file("a.mdb")); }), dberr::FileInUse);
+    EXPECT_EQ(test::dbErrorOf([&] {
                   Database::Transaction t(*db);
                   db->exec("delete from xscj");
                   t.commit();

@@ -10,20 +10,6 @@
 
 using namespace qv;
 
-namespace {
-
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
-}  // namespace
-
 TEST(DatabasePassword, AddChangeRemoveKeepTheData)
 {
     test::Fixture fx;
@@ -37,8 +23,8 @@ TEST(DatabasePassword, AddChangeRemoveKeepTheData)
     EXPECT_FALSE(test::fileBytes(path).contains(QStringLiteral("张三").toUtf8()));
     EXPECT_FALSE(test::fileBytes(path).contains(QByteArray("xscj")));
     EXPECT_TRUE(hasDatabasePassword(path));
-    EXPECT_EQ(errorOf([&] { Database::open(path); }), dberr::WrongPassword);
-    EXPECT_EQ(errorOf([&] { Database::open(path, "甲2"); }), dberr::WrongPassword);
+    EXPECT_EQ(test::dbErrorOf([&] { Database::open(path); }), dberr::WrongPassword);
+    EXPECT_EQ(test::dbErrorOf([&] { Database::open(path, "甲2"); }), dberr::WrongPassword);
     {
         auto db = Database::open(path, "甲1");
         EXPECT_EQ(db->scalar("select 姓名 from xscj order by rowid")->toString(), "张三");
@@ -46,7 +32,7 @@ TEST(DatabasePassword, AddChangeRemoveKeepTheData)
     }
 
     EXPECT_EQ(setDatabasePassword(path, "甲1", "乙2"), PasswordChange::Changed);
-    EXPECT_EQ(errorOf([&] { Database::open(path, "甲1"); }), dberr::WrongPassword);
+    EXPECT_EQ(test::dbErrorOf([&] { Database::open(path, "甲1"); }), dberr::WrongPassword);
     EXPECT_EQ(Database::open(path, "乙2")->rowCount("xscj"), 2);
 
     EXPECT_EQ(setDatabasePassword(path, "乙2", {}), PasswordChange::Removed);
@@ -84,7 +70,7 @@ TEST(DatabasePassword, RefusedChangesLeaveTheBytes)
     };
     for (const auto &c : cases) {
         const QByteArray before = test::fileBytes(c.path);
-        EXPECT_EQ(errorOf([&] { setDatabasePassword(c.path, c.old, c.now); }), c.number) << c.path.toStdString();
+        EXPECT_EQ(test::dbErrorOf([&] { setDatabasePassword(c.path, c.old, c.now); }), c.number) << c.path.toStdString();
         EXPECT_EQ(test::fileBytes(c.path), before) << c.path.toStdString();
     }
     EXPECT_EQ(Database::open(keyed, "right")->rowCount("xscj"), 2);

@@ -77,6 +77,16 @@ QByteArray fileBytes(const QString &path)
 
 bool plainSqliteHeader(const QString &path) { return fileBytes(path).startsWith(QByteArray("SQLite format 3\0", 16)); }
 
+int dbErrorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const DbError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
 QString cliPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../qorvane-cli"); }
 
 CliRun runCli(const QStringList &args)

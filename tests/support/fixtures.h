@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 namespace qv::test {
@@ -45,6 +46,9 @@ QByteArray fileBytes(const QString &path);
 // True when a file starts with the header of a plain SQLite database, as a
 // grade database without a password does.
 bool plainSqliteHeader(const QString &path);
+
+// The DbError number a call throws; 0 when it throws none.
+int dbErrorOf(const std::function<void()> &f);
 
 // What qorvane-cli answered: its exit code and what it wrote.
 struct CliRun {
