@@ -70,8 +70,7 @@ bool fileThere(const QString &path)
     return false;
 }
 
-std::unique_ptr<Database> openGradeDb(const QString &path, const QString &password, int *exitCode,
-                                      OpenWording wording)
+std::unique_ptr<Database> openGradeDb(const QString &path, const QString &password, int *exitCode)
 {
     if (!fileThere(path)) {
         *exitCode = NoFile;
@@ -86,14 +85,13 @@ std::unique_ptr<Database> openGradeDb(const QString &path, const QString &passwo
             return nullptr;
         }
     } catch (const DbError &e) {
-        const bool full = wording == OpenWording::Full;
         *exitCode = exitCodeOf(e.number());
         if (e.number() == dberr::WrongPassword)
-            err(password.isEmpty() || full
+            err(password.isEmpty()
                     ? QStringLiteral("打不开“%1”：密码不对，或者这不是成绩数据库文件。如果它有密码，请用 --password 给出。")
                           .arg(path)
                     : QStringLiteral("打不开“%1”：密码不对，或者这不是成绩数据库文件。").arg(path));
-        else if (!full && e.description().contains(QDir::toNativeSeparators(path)))
+        else if (e.description().contains(QDir::toNativeSeparators(path)))
             err(e.description());
         else
             err(QStringLiteral("打不开“%1”：%2").arg(path, e.description()));

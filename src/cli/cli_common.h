@@ -47,14 +47,9 @@ std::optional<Args> parse(const QStringList &args, const QStringList &valueOptio
 // False, after saying so, when there is no file at the path.
 bool fileThere(const QString &path);
 
-// How an open failure is worded. Short leaves out what the user already knows
-// or the error already says: the --password hint when a password was given,
-// the file name when the error names it. Full always gives both.
-enum class OpenWording { Short, Full };
-
 // Opens a grade database, telling the user plainly why it cannot be used
-// (null, with the exit code in *exitCode).
-std::unique_ptr<Database> openGradeDb(const QString &path, const QString &password, int *exitCode,
-                                      OpenWording wording = OpenWording::Short);
+// (null, with the exit code in *exitCode). The --password hint is left out
+// when a password was given, the file name when the error already names it.
+std::unique_ptr<Database> openGradeDb(const QString &path, const QString &password, int *exitCode);
 
 }  // namespace qv::cli

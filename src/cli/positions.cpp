@@ -55,7 +55,7 @@ int runPositions(const QStringList &args)
     QElapsedTimer timer;
     timer.start();
     int code = Ok;
-    auto db = openGradeDb(path, a->values.value("--password"), &code, OpenWording::Full);
+    auto db = openGradeDb(path, a->values.value("--password"), &code);
     if (!db)
         return code;
 
