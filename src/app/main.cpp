@@ -1,16 +1,16 @@
 // The desktop program qorvane.
 #include "app/windows.h"
+#include "ui/chinese_texts.h"
 #include "ui/prompter.h"
 #include "ui/window_flow.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char **argv)
 {
+    qv::preferChineseFormats();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qorvane"));
     QApplication::setOrganizationName(QStringLiteral("Qorvane"));
@@ -24,9 +24,7 @@ int main(int argc, char **argv)
     // Qt's own dialogs (file dialogs, standard buttons) in Chinese, with
     // Chinese dates and numbers.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    QTranslator qtChinese;
-    if (qtChinese.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtChinese);
+    qv::installChineseQtTexts(app);
 
     qv::QtPrompter prompter;
     qv::setPrompter(&prompter);
