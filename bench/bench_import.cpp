@@ -47,8 +47,8 @@ int main(int argc, char **argv)
     s.rows.clear();
 
     QElapsedTimer t;
-    // The sheet is looked up by name (ignoring case) among the workbook's
-    // sheets first: that is a reading of the file of its own.
+    // For comparison: a look at the workbook's sheet names alone reads the
+    // whole file too (the import finds its sheet in the same reading).
     t.start();
     SheetReader::sheetNames(sheet);
     const double names = seconds(t);
@@ -66,8 +66,8 @@ int main(int argc, char **argv)
         addCourse(*db, c, {100, 60, 80, 30});
     const FinishResult r = finishCourses(*db, true, true);
     const double finished = seconds(t);
-    std::printf("import %d rows x %d columns (.xlsx %.1f MB): read and check %.2f s (of which finding the sheet "
-                "by name about %.2f s), TestTable %.2f s (import total %.2f s), 完 成 into xscj %.2f s%s\n",
+    std::printf("import %d rows x %d columns (.xlsx %.1f MB): read and check %.2f s (the sheet names alone "
+                "%.2f s), TestTable %.2f s (import total %.2f s), 完 成 into xscj %.2f s%s\n",
                 rows, int(table.columns.size()), double(QFileInfo(sheet).size()) / 1e6, read, names, written,
                 read + written, finished, r.ok ? "" : " (failed)");
     std::fflush(stdout);

@@ -41,11 +41,14 @@ namespace ss = orcus::spreadsheet;
 
 // The grid of one sheet; the cells of the sheets not asked for are not
 // kept. A failure raised while orcus calls us is kept as well: orcus may wrap
-// what passes through it.
+// what passes through it. A sheet that is only a candidate (see Factory)
+// holds its failure back instead: it stops keeping cells and lets orcus read
+// on, and the failure counts only if the sheet is the one chosen in the end.
 struct Cells {
     explicit Cells(const QString &name) : grid(name) {}
     CellGrid grid;
     bool keep = false;
+    bool holdFailure = false;
     std::optional<ReadFailure> failure;
     void set(ss::row_t row, ss::col_t col, QVariant v)
     {
@@ -55,8 +58,16 @@ struct Cells {
             grid.set(row, col, std::move(v));
         } catch (const ReadFailure &f) {
             failure = f;
-            throw;
+            if (!holdFailure)
+                throw;
+            drop();
         }
+    }
+    // Stops keeping cells and frees those kept so far.
+    void drop()
+    {
+        keep = false;
+        grid = CellGrid(grid.name);
     }
 };
 
@@ -331,6 +342,13 @@ public:
     // The sheet whose cells are kept: by position, or else by name.
     int wantedIndex = -1;
     QString wantedName;
+    // By name, exactly or else ignoring case: the first sheet of that name
+    // and, until one is met, the first whose name differs from it in case
+    // only. Their failures are held back (the whole file is read, as a
+    // look at its sheet names reads it).
+    bool ignoringCase = false;
+    int exact = -1;
+    int loose = -1;
     std::vector<std::unique_ptr<SheetCells>> sheets;
 
     ss::iface::import_reference_resolver *get_reference_resolver(ss::formula_ref_context_t) override
@@ -346,6 +364,10 @@ public:
             return nullptr;
         sheets.push_back(std::make_unique<SheetCells>(fromView(name), strings_));
         SheetCells &s = *sheets.back();
+        if (ignoringCase) {
+            choose(s, int(index));
+            return &s;
+        }
         s.cells.keep = int(index) == wantedIndex || (!wantedName.isNull() && s.name == wantedName && !kept_);
         kept_ = kept_ || s.cells.keep;
         return &s;
@@ -365,6 +387,26 @@ public:
     void finalize() override {}
 
 private:
+    void choose(SheetCells &s, int index)
+    {
+        if (exact >= 0)
+            return;
+        if (s.name == wantedName) {
+            exact = index;
+            if (loose >= 0) {
+                sheets[size_t(loose)]->cells.drop();
+                sheets[size_t(loose)]->cells.failure.reset();
+            }
+            loose = -1;
+        } else if (loose < 0 && s.name.compare(wantedName, Qt::CaseInsensitive) == 0) {
+            loose = index;
+        } else {
+            return;
+        }
+        s.cells.keep = true;
+        s.cells.holdFailure = true;
+    }
+
     Strings strings_;
     A1Resolver resolver_;
     NoStyles styles_;
@@ -400,14 +442,15 @@ void checkOdsRepeats(QByteArrayView content)
 enum class Kind { Xls, Xlsx, Ods };
 
 // A file read and checked, ready for its reader. Of a workbook orcus reads,
-// only the cells of the sheet asked for (by position, or else by name) are
-// kept; none when no sheet is asked for.
+// only the cells of the sheet asked for (by position, or else by name,
+// exactly or also ignoring case) are kept; none when no sheet is asked for.
 class Book {
 public:
-    explicit Book(const QString &path, int wantedIndex = -1, const QString &wantedName = {})
+    explicit Book(const QString &path, int wantedIndex = -1, const QString &wantedName = {}, bool ignoringCase = false)
     {
         factory_.wantedIndex = wantedIndex;
         factory_.wantedName = wantedName;
+        factory_.ignoringCase = ignoringCase;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
             if (!QFileInfo::exists(path))
@@ -444,6 +487,23 @@ public:
         for (const auto &s : factory_.sheets)
             out << s->name;
         return out;
+    }
+
+    // The position of the sheet asked for by name with ignoringCase: the
+    // first of exactly that name, else the first whose name differs in case
+    // only; -1 when none.
+    int matched() const
+    {
+        if (!xls_)
+            return factory_.exact >= 0 ? factory_.exact : factory_.loose;
+        const QStringList all = names();
+        const qsizetype exact = all.indexOf(factory_.wantedName);
+        if (exact >= 0)
+            return int(exact);
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (all[i].compare(factory_.wantedName, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
     }
 
     // index: a valid position.
@@ -487,7 +547,7 @@ private:
             throw;
         } catch (...) {
             for (const auto &s : factory_.sheets)
-                if (s->cells.failure)
+                if (s->cells.failure && !s->cells.holdFailure)
                     throw *s->cells.failure;
             damaged();
         }
@@ -572,6 +632,17 @@ Sheet SheetReader::read(const QString &path, const QString &sheetName)
         const int i = int(book.names().indexOf(sheetName));
         if (i < 0)
             throw ExcelError(QStringLiteral("文件“%1”中没有名为“%2”的工作表。").arg(shown(path), sheetName));
+        return book.read(i);
+    });
+}
+
+std::optional<Sheet> SheetReader::find(const QString &path, const QString &sheetName)
+{
+    return guarded(path, [&]() -> std::optional<Sheet> {
+        Book book(path, -1, sheetName.isNull() ? QString(QLatin1String("")) : sheetName, true);
+        const int i = book.matched();
+        if (i < 0)
+            return std::nullopt;
         return book.read(i);
     });
 }

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qv {
 
@@ -31,6 +32,10 @@ public:
     // the file cannot be read or has no such sheet.
     static Sheet read(const QString &path, int index = 0);
     static Sheet read(const QString &path, const QString &sheetName);
+    // The sheet named `sheetName` exactly, else the first whose name differs
+    // from it in case only ("sheet1" finds "Sheet1"), in one reading of the
+    // file; nullopt when there is none. Throws ExcelError as read does.
+    static std::optional<Sheet> find(const QString &path, const QString &sheetName);
 };
 
 }  // namespace qv

@@ -58,27 +58,51 @@ void handOverState(const QString &newPath)
     gs().ImportPending = true;
 }
 
+// A name typed by the user (trimmed); nullopt when the user cancels or
+// leaves it empty (then told `missing`).
+std::optional<QString> askName(const QString &title, const QString &prompt, const QString &preset,
+                               const QString &missing)
+{
+    const auto answer = prompter().input(title, prompt, preset);
+    if (!answer)
+        return std::nullopt;
+    const QString name = answer->trimmed();
+    if (name.isEmpty()) {
+        prompter().warn(QStringLiteral("提醒！"), missing);
+        return std::nullopt;
+    }
+    return name;
+}
+
+// The path of the new grade database; nullopt when the user cancels or
+// names a file that exists already (told).
+std::optional<QString> askNewFile(const QString &prompt, const QString &filter)
+{
+    const auto target = prompter().saveFile(prompt, filter, 2, QStringLiteral(".mdb"));
+    if (!target || target->isEmpty())
+        return std::nullopt;
+    if (QFileInfo::exists(*target)) {
+        prompter().warn(Title, Exists);
+        return std::nullopt;
+    }
+    return *target;
+}
+
 // The source database, asking for its password while it needs one. The
 // password is the source's own: it never becomes DatabasePassword. nullptr
 // when the user gave up or the file cannot be read (told).
 std::unique_ptr<Database> openSource(const QString &path)
 {
     QString password;
-    try {
-        return openSourceDatabase(path, password);
-    } catch (const DbError &e) {
-        if (e.number() != dberr::WrongPassword) {
-            prompter().warn(Failed, e.description());
-            return nullptr;
+    for (bool asked = false;; asked = true) {
+        if (asked) {
+            prompter().warn(Title, QStringLiteral("由于被导入的数据库存在密码，请输入源数据库(") +
+                                       QDir::toNativeSeparators(path) + QStringLiteral(")的密码!"));
+            password = prompter().password();
+            gs().DatabasePassword.clear();
+            if (password.isEmpty())
+                return nullptr;
         }
-    }
-    for (;;) {
-        prompter().warn(Title, QStringLiteral("由于被导入的数据库存在密码，请输入源数据库(") +
-                                   QDir::toNativeSeparators(path) + QStringLiteral(")的密码!"));
-        password = prompter().password();
-        gs().DatabasePassword.clear();
-        if (password.isEmpty())
-            return nullptr;
         try {
             return openSourceDatabase(path, password);
         } catch (const DbError &e) {
@@ -87,7 +111,8 @@ std::unique_ptr<Database> openSource(const QString &path)
                 return nullptr;
             }
         }
-        prompter().warn(Title, QStringLiteral("密码错误！"));
+        if (asked)
+            prompter().warn(Title, QStringLiteral("密码错误！"));
     }
 }
 
@@ -103,32 +128,23 @@ bool importFromSheet(BusyBanner *banner)
         2, QStringLiteral(".xls"));
     if (!source || source->isEmpty())
         return false;
-    const auto answer = prompter().input(
+    const auto sheet = askName(
         QStringLiteral("指定工作表"),
         QStringLiteral("请指定所打开的Excel文件中的一个工作表(就是用EXCEL程序打开后位于界面左下角与数据相对应的标签名称，"
                        "一般默认的是“sheet1”)："),
-        QStringLiteral("sheet1"));
-    if (!answer)
+        QStringLiteral("sheet1"), QStringLiteral("你必须指定一个工作表！"));
+    if (!sheet)
         return false;
-    const QString sheet = answer->trimmed();
-    if (sheet.isEmpty()) {
-        prompter().warn(QStringLiteral("提醒！"), QStringLiteral("你必须指定一个工作表！"));
-        return false;
-    }
-    const auto target = prompter().saveFile(
+    const auto target = askNewFile(
         QStringLiteral("新建一个适合本软件的数据库文件(ACCESS文件),用于接收来自EXCEL的数据，请为它选个路径、命个名吧。"),
-        QStringLiteral("所有文件(all files)|*.*|ACCESS文件(*.mdb)|*.mdb"), 2, QStringLiteral(".mdb"));
-    if (!target || target->isEmpty())
+        QStringLiteral("所有文件(all files)|*.*|ACCESS文件(*.mdb)|*.mdb"));
+    if (!target)
         return false;
-    if (QFileInfo::exists(*target)) {
-        prompter().warn(Title, Exists);
-        return false;
-    }
     // The sheet is read and checked before the new file is made.
     ImportTable table;
     try {
         BusyScope busy(banner);
-        table = readSheetSource(*source, sheet);
+        table = readSheetSource(*source, *sheet);
     } catch (const ImportError &e) {
         tellFailure(e);
         return false;
@@ -155,37 +171,27 @@ bool importFromDatabase(BusyBanner *banner)
         prompter().warn(Title, QStringLiteral("这是一个不存在的文件，请选一个已存在的！"));
         return false;
     }
-    const auto answer = prompter().input(QStringLiteral("指定表名"),
-                                         QStringLiteral("请指定所打开的Access文件中的一个包含学生成绩信息的表："),
-                                         QString());
-    if (!answer)
+    const auto name = askName(QStringLiteral("指定表名"),
+                              QStringLiteral("请指定所打开的Access文件中的一个包含学生成绩信息的表："), QString(),
+                              QStringLiteral("你必须指定一个包含学生成绩信息的表！"));
+    if (!name)
         return false;
-    const QString name = answer->trimmed();
-    if (name.isEmpty()) {
-        prompter().warn(QStringLiteral("提醒！"), QStringLiteral("你必须指定一个包含学生成绩信息的表！"));
+    const auto target = askNewFile(QStringLiteral("新建这次的成绩单数据库，请为它命个名吧。"),
+                                   QStringLiteral("所有文件(all files)|*.*|成绩单文件(*.mdb)|*.mdb"));
+    if (!target)
         return false;
-    }
-    const auto target = prompter().saveFile(QStringLiteral("新建这次的成绩单数据库，请为它命个名吧。"),
-                                            QStringLiteral("所有文件(all files)|*.*|成绩单文件(*.mdb)|*.mdb"), 2,
-                                            QStringLiteral(".mdb"));
-    if (!target || target->isEmpty())
-        return false;
-    if (QFileInfo::exists(*target)) {
-        prompter().warn(Title, Exists);
-        return false;
-    }
     ImportTable table;
     try {
         if (isAccessFile(*source)) {
             // A legacy Access file is read without its password.
             BusyScope busy(banner);
-            table = readAccessSource(*source, name);
+            table = readAccessSource(*source, *name);
         } else {
             auto db = openSource(*source);
             if (!db)
                 return false;
             BusyScope busy(banner);
-            table = readDatabaseTable(*db, name);
+            table = readDatabaseTable(*db, *name);
         }
     } catch (const ImportError &e) {
         tellFailure(e);

@@ -369,11 +369,10 @@ ImportTable readSheetSource(const QString &path, const QString &sheetName)
     if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
         return readCsvSource(path, sheetName);
     try {
-        const QStringList names = SheetReader::sheetNames(path);
-        const qsizetype i = findName(names, sheetName);
-        if (i < 0)
+        const std::optional<Sheet> sheet = SheetReader::find(path, sheetName);
+        if (!sheet)
             throw ImportError(ImportError::NoSheet, noSheetText(sheetName));
-        return tableFromSheet(SheetReader::read(path, int(i)));
+        return tableFromSheet(*sheet);
     } catch (const ExcelError &e) {
         throw ImportError(ImportError::Unreadable, e.text());
     }

@@ -591,4 +591,82 @@ TEST(SheetReader, DamagedFilesGiveASoundSheetOrAMessageNeverACrash)
     EXPECT_GE(seen.value(QStringLiteral("refused")), 30);
 }
 
+
+// A sheet found by name in one reading: the first of exactly that name, else
+// the first that differs in case only. The cells of the other sheets are not
+// kept, so a sheet too big to read stands in the way only when it is the one
+// asked for. Found or not, the answer is the one a look at the names and a
+// read by position give, for every file of the corpus too.
+TEST(SheetReader, FindsASheetByNameExactlyThenIgnoringCaseInOneReading)
+{
+    const auto oldWay = [](const QString &path, const QString &name) -> QString {
+        try {
+            const QStringList names = SheetReader::sheetNames(path);
+            qsizetype i = names.indexOf(name);
+            for (qsizetype k = 0; i < 0 && k < names.size(); ++k)
+                if (names[k].compare(name, Qt::CaseInsensitive) == 0)
+                    i = k;
+            return i < 0 ? QStringLiteral("none") : lines(SheetReader::read(path, int(i))).join(QLatin1Char('\n'));
+        } catch (const ExcelError &e) {
+            return e.text();
+        }
+    };
+    const auto found = [](const QString &path, const QString &name) -> QString {
+        try {
+            const std::optional<Sheet> s = SheetReader::find(path, name);
+            return s ? lines(*s).join(QLatin1Char('\n')) : QStringLiteral("none");
+        } catch (const ExcelError &e) {
+            return e.text();
+        }
+    };
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *ext : {"xls", "xlsx"}) {
+        SCOPED_TRACE(ext);
+        // "高一" comes first and is too big to read.
+        const int width = QLatin1String(ext) == QLatin1String("xls") ? 256 : 16384;
+        Workbook book;
+        QStringList wide(width);
+        wide.first() = QStringLiteral("学号");
+        wide.last() = QStringLiteral("末");
+        book.addSheet(QStringLiteral("高一"), wide).rows.fill({1.0}, int(MaxSheetCells / width) + 2);
+        book.addSheet(QStringLiteral("Sheet1"), {QStringLiteral("学号")}).rows = {{1001.0}, {1002.0}};
+        const QString path = dir.filePath(QStringLiteral("book.") + QLatin1String(ext));
+        book.save(path);
+
+        const struct {
+            const char *name;
+            const char *expected;  // "" for a failure saying the sheet is too big
+        } cases[] = {{"Sheet1", "Sheet1|学号\nn:1001\nn:1002"}, {"sHEET1", "Sheet1|学号\nn:1001\nn:1002"},
+                     {"高一", ""}, {"Sheet2", "none"}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString got = found(path, QString::fromUtf8(c.name));
+            if (*c.expected)
+                EXPECT_EQ(got, QString::fromUtf8(c.expected)) << got.toStdString();
+            else
+                EXPECT_TRUE(got.contains(TooBig)) << got.toStdString();
+            EXPECT_EQ(got, oldWay(path, QString::fromUtf8(c.name)));
+        }
+    }
+
+    const QFileInfoList files = QDir(corpusDir()).entryInfoList({"*.xls", "*.xlsx", "*.ods"}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 50);
+#ifdef Q_OS_LINUX
+    MemoryCap cap(rlim_t(768) << 20);
+    ASSERT_TRUE(cap.ok());
+#endif
+    int sheets = 0;
+    for (const QFileInfo &file : files) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        for (const QString name : {"成绩表", "SHEET1", "Sheet2"}) {
+            const QString got = found(file.filePath(), name);
+            EXPECT_EQ(got, oldWay(file.filePath(), name));
+            sheets += got.startsWith(name, Qt::CaseInsensitive) ? 1 : 0;
+        }
+    }
+    EXPECT_GE(sheets, 6);
+}
+
 }  // namespace
