@@ -77,7 +77,7 @@ Formwzf::Formwzf(QWidget *parent) : QWidget(parent)
     buildUi();
     connectCommands();
     load();
-    resize(1200, 780);
+    fitToScreen(this, QSize(1200, 780));
 }
 
 Formwzf::~Formwzf() = default;
@@ -130,6 +130,10 @@ void Formwzf::buildUi()
     Optionsx = option(Frame2, "Optionsx", QStringLiteral("位置总分升序"));
     Optionkcjx = option(Frame2, "Optionkcjx", QStringLiteral("课程降序(位置分)"));
     Combokc = named(new QComboBox(Frame2), QStringLiteral("Combokc"));
+    // The course list keeps its row while hidden: the orders below it stay put when it shows.
+    QSizePolicy keep = Combokc->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    Combokc->setSizePolicy(keep);
     Optionzfjx = option(Frame2, "Optionzfjx", QStringLiteral("总分降序"));
     Optionzfsx = option(Frame2, "Optionzfsx", QStringLiteral("总分升序"));
     Optionjx->setChecked(true);

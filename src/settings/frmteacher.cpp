@@ -150,7 +150,7 @@ Frmteacher::Frmteacher(QWidget *parent) : QWidget(parent)
     });
 
     load();
-    resize(980, 560);
+    fitToScreen(this, QSize(980, 560));
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }

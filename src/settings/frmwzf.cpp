@@ -25,6 +25,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -110,6 +112,11 @@ Frmwzf::Frmwzf(QWidget *parent) : QWidget(parent)
     f1->addWidget(Combokc, 2, 1);
     f1->addWidget(Label7, 3, 0, 1, 2);
     f1->addWidget(Cmddelall, 4, 0, 1, 2);
+    // Either method's frame takes the same room: 添加 and the buttons under it
+    // stay put when the method changes.
+    const int methodHeight = std::max(Framedb->sizeHint().height(), Framedf->sizeHint().height());
+    Framedb->setMinimumHeight(methodHeight);
+    Framedf->setMinimumHeight(methodHeight);
     auto *edit = new QHBoxLayout;
     for (QPushButton *b : {Cmdlr, Cmdedit, Cmddel, Commandjsq})
         edit->addWidget(b);
@@ -161,7 +168,7 @@ Frmwzf::Frmwzf(QWidget *parent) : QWidget(parent)
     });
 
     load();
-    resize(1000, 600);
+    fitToScreen(this, QSize(1000, 600));
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -235,7 +242,7 @@ void Frmwzf::loadGridRow(int row)
     auto *m = TDBGrid1->model();
     const auto text = [&](const char *column) { return m->rawValue(row, QString::fromUtf8(column)).toString(); };
     Combokc->setEditText(text("课程"));
-    if (text("方式") == wzfmethod::Percentage) {
+    if (sameMethod(text("方式"), wzfmethod::Percentage)) {
         selectMethod(true);
         Textb->setText(text("范围2"));
         Textwzfb->setText(text("位置分"));
@@ -330,10 +337,13 @@ void Frmwzf::modifyRule()
         return;
     }
     if (r.refused) {
-        prompter().warn(r.title, r.text);
+        if (r.plain)
+            prompter().notice(r.title, r.text);
+        else
+            prompter().warn(r.title, r.text);
         return;
     }
-    prompter().warn(Title, course + QStringLiteral("位置分为") + value + QStringLiteral(" 的记录已成功修改！"));
+    prompter().notice(Title, course + QStringLiteral("位置分为") + value + QStringLiteral(" 的记录已成功修改！"));
     rebind();
 }
 
@@ -353,7 +363,7 @@ void Frmwzf::deleteRule()
             prompter().warn(Title, e.text());
             return;
         }
-        prompter().warn(Title, course + QStringLiteral("位置分为：") + value + QStringLiteral("的所有记录已成功删除！"));
+        prompter().notice(Title, course + QStringLiteral("位置分为：") + value + QStringLiteral("的所有记录已成功删除！"));
         GridClicked = false;
         rebind();
         for (QLineEdit *t : {Textb, Textwzfb, Textd, Textg, Textwzf})
@@ -391,7 +401,7 @@ void Frmwzf::closeChecked()
             return;
         }
         if (check.kind != RulesCheck::Ok)
-            prompter().warn(Title, check.message());
+            prompter().notice(Title, check.message());
         if (check.kind == RulesCheck::Order || check.kind == RulesCheck::Sum)
             return;
     }

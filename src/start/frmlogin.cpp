@@ -81,6 +81,13 @@ FrmLogin::FrmLogin(QWidget *parent) : QDialog(parent)
     layout->addLayout(grid);
     layout->addWidget(Label1);
     layout->addLayout(buttons);
+    // The window keeps the size its contents ask for. A fixed size takes no
+    // notice of a minimum width, so the wrapped lines (the file's path and
+    // the tip) carry the width instead: 420 pixels in all.
+    constexpr int Width = 420;
+    const QMargins margins = layout->contentsMargins();
+    for (QLabel *wrapped : {Label3, Label1})
+        wrapped->setMinimumWidth(Width - margins.left() - margins.right());
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Load.
@@ -92,7 +99,6 @@ FrmLogin::FrmLogin(QWidget *parent) : QDialog(parent)
     connect(cmdOK, &QPushButton::clicked, this, &FrmLogin::apply);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmLogin::cancel);
 
-    setMinimumWidth(420);
     adjustSize();
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());

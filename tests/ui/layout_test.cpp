@@ -4,6 +4,10 @@
 #include "analysis/analysis_engine.h"
 #include "analysis/frmcjfx.h"
 #include "entry/frmmain.h"
+#include "positions/formwzf.h"
+#include "settings/frmteacher.h"
+#include "settings/frmwzf.h"
+#include "start/frmlogin.h"
 #include "state/global_state.h"
 #include "ui/data_grid.h"
 #include "ui/window_flow.h"
@@ -14,8 +18,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -50,6 +58,19 @@ QStringList outside(QWidget *parent)
             out << w->objectName();
     return out;
 }
+
+// A window as opened is no larger than the screen the test runs on (less
+// its title bar and frame), unless its own minimum asks for more.
+void expectOpensWithinTheScreen(QWidget *w)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize room = QSize(area.width() - 16, area.height() - 40).expandedTo(w->minimumSizeHint());
+    EXPECT_LE(w->width(), room.width()) << w->objectName().toStdString();
+    EXPECT_LE(w->height(), room.height()) << w->objectName().toStdString();
+}
+
+// A word-wrapped label tall enough for all its lines.
+bool wrappedTextFits(QLabel *l) { return l->wordWrap() && l->height() >= l->heightForWidth(l->width()); }
 
 void settle()
 {
@@ -137,6 +158,91 @@ TEST_F(Layouts, MainWindowKeepsItsColumnWhenTheCourseListShows)
     EXPECT_EQ(overlaps(w.centralWidget()), QStringList());
     EXPECT_EQ(overlaps(w.Frame1), QStringList());
     EXPECT_EQ(outside(w.centralWidget()), QStringList());
+    setConfirmExit(&w, false);
+}
+
+TEST_F(Layouts, PasswordWindowIsWideEnoughForItsPathAndTip)
+{
+    gs().PasswordTarget = fx.file(QStringLiteral("一个放成绩的文件夹/另一个文件夹/二〇二六年秋季期中考试成绩单.mdb"));
+    for (bool has : {false, true}) {
+        gs().HasPassword = has;
+        auto *w = new FrmLogin;
+        w->show();
+        settle();
+        EXPECT_GE(w->width(), 420) << has;
+        expectOpensWithinTheScreen(w);
+        EXPECT_EQ(w->oldpassword->isVisible(), has);
+        EXPECT_EQ(overlaps(w), QStringList()) << has;
+        EXPECT_EQ(outside(w), QStringList()) << has;
+        EXPECT_TRUE(wrappedTextFits(w->Label3)) << has;
+        EXPECT_TRUE(wrappedTextFits(w->Label1)) << has;
+        w->close();  // deletes itself
+        settle();
+    }
+}
+
+TEST_F(Layouts, SettingsWindowsFitAndKeepTheirPanelsApart)
+{
+    Frmteacher t;
+    t.show();
+    settle();
+    expectOpensWithinTheScreen(&t);
+    EXPECT_TRUE(t.Text1[1]->isVisible());
+    EXPECT_EQ(overlaps(&t), QStringList());
+    EXPECT_EQ(overlaps(t.Frame2), QStringList());
+    EXPECT_EQ(outside(&t), QStringList());
+    t.close();
+
+    Frmwzf w;
+    w.show();
+    settle();
+    expectOpensWithinTheScreen(&w);
+    // The buttons under the method's frame stay put when the method changes.
+    const QRect add = w.Cmdlr->geometry();
+    for (QRadioButton *method : {w.Option2, w.Option1}) {
+        method->setChecked(true);
+        settle();
+        EXPECT_NE(w.Framedb->isVisible(), w.Framedf->isVisible());
+        EXPECT_EQ(w.Cmdlr->geometry(), add) << method->objectName().toStdString();
+        EXPECT_EQ(overlaps(&w), QStringList()) << method->objectName().toStdString();
+        EXPECT_EQ(overlaps(w.Frame1), QStringList());
+        EXPECT_EQ(overlaps(w.Framedb->isVisible() ? w.Framedb : w.Framedf), QStringList());
+        EXPECT_EQ(outside(&w), QStringList());
+    }
+    w.close();
+}
+
+TEST_F(Layouts, PositionWindowFitsAndItsOrdersStayPutWhenTheCourseListShows)
+{
+    Formwzf w;
+    w.show();
+    settle();
+    expectOpensWithinTheScreen(&w);
+    w.resize(Room);
+    settle();
+    ASSERT_EQ(w.size(), Room);
+    EXPECT_FALSE(w.Combokc->isVisible());
+    QList<QRect> orders;
+    for (QRadioButton *o : {w.Optionxh, w.Optionjx, w.Optionsx, w.Optionzfjx, w.Optionzfsx})
+        orders << o->geometry();
+
+    w.Optionkcjx->setChecked(true);
+    for (QCheckBox *c : w.Check1)
+        c->click();
+    settle();
+    EXPECT_TRUE(w.Combokc->isVisible());
+    EXPECT_TRUE(w.Text1[2]->isVisible());
+    QList<QRect> after;
+    for (QRadioButton *o : {w.Optionxh, w.Optionjx, w.Optionsx, w.Optionzfjx, w.Optionzfsx})
+        after << o->geometry();
+    EXPECT_EQ(after, orders);
+    EXPECT_EQ(w.size(), Room);
+    for (QWidget *panel : {static_cast<QWidget *>(&w), static_cast<QWidget *>(w.Frame1),
+                           static_cast<QWidget *>(w.Frame2), static_cast<QWidget *>(w.Frame3),
+                           static_cast<QWidget *>(w.Frame4)}) {
+        EXPECT_EQ(overlaps(panel), QStringList()) << panel->objectName().toStdString();
+        EXPECT_EQ(outside(panel), QStringList()) << panel->objectName().toStdString();
+    }
     setConfirmExit(&w, false);
 }
 
