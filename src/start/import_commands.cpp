@@ -47,7 +47,7 @@ bool finish(const QString &newPath, const ImportTable &table, ImportKind kind, B
         tellFailure(e);
         return false;
     }
-    gs().ImportColumns = importColumnEntries(table.columnNames(), kind);
+    gs().ImportColumns = importColumnEntries(table.sourceNames(), kind);
     return true;
 }
 

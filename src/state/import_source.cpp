@@ -160,13 +160,14 @@ ImportTable shape(const QString &name, const QStringList &header, const QVector<
         // formatting reaching further: nothing to import.
         if (title.isEmpty() && !any)
             continue;
-        if (title.isEmpty())
+        const bool unnamed = title.isEmpty();
+        if (unnamed)
             title = QStringLiteral("F%1").arg(c + 1);
         QString unique = title;
         for (int k = 2; used.contains(unique.toLower()) || (k > 2 && given.contains(unique.toLower())); ++k)
             unique = title + QStringLiteral("_%1").arg(k);
         used.insert(unique.toLower());
-        out.columns.push_back({unique, allNumbers ? QStringLiteral("double") : QStringLiteral("text")});
+        out.columns.push_back({unique, allNumbers ? QStringLiteral("double") : QStringLiteral("text"), unnamed});
         kept.push_back(c);
         numeric.push_back(allNumbers);
     }
@@ -275,6 +276,14 @@ QStringList ImportTable::columnNames() const
     QStringList out;
     for (const ImportColumn &c : columns)
         out << c.name;
+    return out;
+}
+
+QStringList ImportTable::sourceNames() const
+{
+    QStringList out;
+    for (const ImportColumn &c : columns)
+        out << (c.unnamed ? QString() : c.name);
     return out;
 }
 

@@ -27,6 +27,7 @@ struct Sheet;
 struct ImportColumn {
     QString name;
     QString type;
+    bool unnamed = false;  // a sheet column without a heading, named F<k> here
 };
 
 // The rows of a source, each holding one value per column: a QString, a
@@ -36,6 +37,9 @@ struct ImportTable {
     QList<ImportColumn> columns;
     QList<QVariantList> rows;
     QStringList columnNames() const;
+    // The names as the source gives them: a column without a heading has
+    // an empty name (it is never offered as a course).
+    QStringList sourceNames() const;
 };
 
 // Why an import did not happen; text() is the Chinese sentence to show.

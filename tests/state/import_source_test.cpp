@@ -220,7 +220,10 @@ TEST(ImportSource, SheetShapeHeadersRowsAndTypes)
     EXPECT_EQ(t.rows[0][4], QVariant(QStringLiteral("90")));
     EXPECT_EQ(t.rows[1][0], QVariant(QStringLiteral("A01")));
     EXPECT_TRUE(t.rows[0][5].isNull());
-
+    // F3 had no heading: it is not offered as a course.
+    const auto entries = importColumnEntries(t.sourceNames(), ImportKind::Sheet);
+    EXPECT_TRUE(entries[3].isEmpty());
+    EXPECT_EQ(entries[4], QStringLiteral("语文"));
 }
 
 // Texts of a .csv: codes with leading zeros and numbers of more than 15
