@@ -108,7 +108,7 @@ ConversionResult convertPositions(Database &db)
                 rules.push_back({readText(s, 0), readText(s, 1), readText(s, 2), readText(s, 3), readText(s, 4)});
         }
         for (const Rule &r : rules)
-            if (r.value.size() > MaxValueLength && courses.contains(r.course))
+            if (textWidth(r.value) > MaxValueLength && courses.contains(r.course))
                 return refuse(PositionProblem::Rules,
                               QStringLiteral("位置分设置表中“%1”的位置分“%2”超过了%3个字符，换算表中存不下。"
                                              "请先在“位置分设置”中把它改短，再来生成换算！")

@@ -60,7 +60,6 @@ void tellProblem(const PositionResult &r)
         prompter().notice(Tip, r.error);
         break;
     case PositionProblem::Courses:
-    case PositionProblem::Input:
     case PositionProblem::Database:
     case PositionProblem::None:
         prompter().warn(Tip, r.error.isEmpty() ? QStringLiteral("操作没有成功。") : r.error);
@@ -214,7 +213,10 @@ void Formwzf::connectCommands()
     connect(Checkwzf, &QCheckBox::clicked, this, &Formwzf::positionBoxesClicked);
     connect(Checkwzfbj, &QCheckBox::clicked, this, &Formwzf::positionBoxesClicked);
     for (QRadioButton *o : {Optionxh, Optionjx, Optionsx, Optionkcjx, Optionzfjx, Optionzfsx})
-        connect(o, &QRadioButton::toggled, this, &Formwzf::orderChosen);
+        connect(o, &QRadioButton::toggled, this, [this, o](bool on) {
+            if (on)
+                orderChosen(o);
+        });
     connect(Cmdwzfck, &QPushButton::clicked, this, &Formwzf::showView);
     connect(Cmdteacher, &QPushButton::clicked, this, [] { showBeside(Win::Teacher); });
     connect(Commanddb, &QPushButton::clicked, this, &Formwzf::compare);
@@ -240,7 +242,8 @@ void Formwzf::load()
     Framezt->hide();
     try {
         db_ = openCurrent();
-        Combokc->addItems(loadCourses(*db_));
+        loadCourses(*db_);
+        fillCourses();
     } catch (const DbError &e) {
         prompter().warn(Tip, e.text());
     }
@@ -270,15 +273,26 @@ void Formwzf::positionBoxesClicked()
     Optionzfsx->setEnabled(!positionsOnly);
 }
 
-void Formwzf::orderChosen()
+void Formwzf::orderChosen(QRadioButton *option)
 {
-    const bool byCourse = Optionkcjx->isChecked();
-    if (byCourse && Combokc->isHidden()) {
+    // The course order starts on the first course each time it is chosen;
+    // the two 总分 orders leave the course box as it is.
+    if (option == Optionkcjx) {
+        fillCourses();
         Combokc->setCurrentIndex(Combokc->count() > 0 ? 0 : -1);
         Combokc->show();
-    } else if (!byCourse) {
+    } else if (option == Optionxh || option == Optionjx || option == Optionsx) {
         Combokc->hide();
     }
+}
+
+void Formwzf::fillCourses()
+{
+    const QString shown = Combokc->currentText();
+    Combokc->clear();
+    Combokc->addItems(gs().courseList());
+    const int keep = Combokc->findText(shown);
+    Combokc->setCurrentIndex(keep >= 0 ? keep : (Combokc->count() > 0 ? 0 : -1));
 }
 
 bool Formwzf::renewConnection()
@@ -288,6 +302,7 @@ bool Formwzf::renewConnection()
     try {
         db_ = openCurrent();
         loadCourses(*db_);
+        fillCourses();
         return true;
     } catch (const DbError &e) {
         prompter().warn(Tip, e.text());

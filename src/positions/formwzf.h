@@ -89,10 +89,13 @@ private:
     // False when the grid cannot read the query (a table or column missing).
     bool display(const Shown &shown);
     // The grid lets go of the tables and the window takes a fresh connection.
+    // Reloads the course list too, and the course box with it.
     bool renewConnection();
+    // The course box from the course list; the course shown stays when it is still there.
+    void fillCourses();
     void countBoxesClicked();
     void positionBoxesClicked();
-    void orderChosen();
+    void orderChosen(QRadioButton *option);
 
     std::unique_ptr<Database> db_;
 };

@@ -196,19 +196,11 @@ PositionStatsResult positionStatistics(Database &db, const PositionStatOptions &
                 return refuse(PositionProblem::Conversion, layout, ConversionTable);
         if (!one.contains(QStringLiteral("学号")) || !one.contains(TotalColumn) || !one.contains(RankColumn))
             return refuse(PositionProblem::Conversion, layout, ConversionTable);
+        // The values to count, each compared as text with the stored value:
+        // exact and case-sensitive; an empty one counts the blank cells.
         QStringList values;
-        for (int i = 0; i < options.counts.size(); ++i) {
-            const QString v = options.counts[i].trimmed();
-            if (v.isEmpty())
-                return refuse(PositionProblem::Input,
-                              QStringLiteral("请在“位置分(或等次)分布人数(%1)”后面的小框里填入一个要统计的位置分或等次(如：10、9、8或A、B、C等)！")
-                                  .arg(i + 1));
-            if (v.size() > MaxValueLength)
-                return refuse(PositionProblem::Input,
-                              QStringLiteral("“位置分(或等次)分布人数(%1)”中填入的“%2”超过了%3个字符，它不会是一个位置分或等次，请重新填入！")
-                                  .arg(QString::number(i + 1), v, QString::number(MaxValueLength)));
-            values << v;
-        }
+        for (const QString &v : options.counts)
+            values << v.trimmed();
         const int C = int(courses.size());
         const int V = int(values.size());
         const int ncol = int(two.size());
@@ -258,9 +250,7 @@ PositionStatsResult positionStatistics(Database &db, const PositionStatOptions &
                 klass.push_back(inRange);
                 total.push_back(options.totals ? positionTotal(s, 3, C) : storedTotal(s, totalCol));
                 for (int c = 0; c < C; ++c) {
-                    if (s.isNull(3 + c))
-                        continue;
-                    const std::string_view text = s.columnUtf8(3 + c);
+                    const std::string_view text = s.isNull(3 + c) ? std::string_view() : s.columnUtf8(3 + c);
                     for (int i = 0; i < V; ++i) {
                         if (text != wanted[size_t(i)])
                             continue;

@@ -61,7 +61,6 @@ enum class PositionProblem {
     Rules,       // wzfinfo is missing, or holds a value that cannot be stored
     Conversion,  // 位置分 / 位置分2 are missing or do not match: 生成换算表 first
     Courses,     // a course name that collides with the tables' own columns
-    Input,       // a value typed for a count cannot be a position value
     Database,    // the database failed (nothing was changed)
 };
 

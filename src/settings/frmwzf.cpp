@@ -242,7 +242,7 @@ void Frmwzf::loadGridRow(int row)
     auto *m = TDBGrid1->model();
     const auto text = [&](const char *column) { return m->rawValue(row, QString::fromUtf8(column)).toString(); };
     Combokc->setEditText(text("课程"));
-    if (text("方式") == wzfmethod::Percentage) {
+    if (sameMethod(text("方式"), wzfmethod::Percentage)) {
         selectMethod(true);
         Textb->setText(text("范围2"));
         Textwzfb->setText(text("位置分"));
@@ -337,10 +337,13 @@ void Frmwzf::modifyRule()
         return;
     }
     if (r.refused) {
-        prompter().warn(r.title, r.text);
+        if (r.plain)
+            prompter().notice(r.title, r.text);
+        else
+            prompter().warn(r.title, r.text);
         return;
     }
-    prompter().warn(Title, course + QStringLiteral("位置分为") + value + QStringLiteral(" 的记录已成功修改！"));
+    prompter().notice(Title, course + QStringLiteral("位置分为") + value + QStringLiteral(" 的记录已成功修改！"));
     rebind();
 }
 
@@ -360,7 +363,7 @@ void Frmwzf::deleteRule()
             prompter().warn(Title, e.text());
             return;
         }
-        prompter().warn(Title, course + QStringLiteral("位置分为：") + value + QStringLiteral("的所有记录已成功删除！"));
+        prompter().notice(Title, course + QStringLiteral("位置分为：") + value + QStringLiteral("的所有记录已成功删除！"));
         GridClicked = false;
         rebind();
         for (QLineEdit *t : {Textb, Textwzfb, Textd, Textg, Textwzf})
@@ -398,7 +401,7 @@ void Frmwzf::closeChecked()
             return;
         }
         if (check.kind != RulesCheck::Ok)
-            prompter().warn(Title, check.message());
+            prompter().notice(Title, check.message());
         if (check.kind == RulesCheck::Order || check.kind == RulesCheck::Sum)
             return;
     }

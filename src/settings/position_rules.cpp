@@ -14,8 +14,6 @@ const QString Title = QStringLiteral("操作提示");
 const QString MethodText = QStringLiteral(
     "你的“位置分”换算方式中途是不能更改的，只能始终用一种方式。请重新选取正确的选项吧！");
 
-int characters(const QString &s) { return int(s.toUcs4().size()); }
-
 QString col(const char *name) { return quoteName(QString::fromUtf8(name)); }
 
 RuleRefusal refuse(const QString &text, const QString &field, const QString &title = Title)
@@ -42,12 +40,12 @@ std::optional<PositionRule> findRule(Database &db, const QString &course, const 
 RuleRefusal widthProblem(const RuleInput &in)
 {
     const QString value = in.value.trimmed();
-    if (characters(value) > PositionValueWidth)
+    if (textWidth(value) > PositionValueWidth)
         return refuse(QStringLiteral("位置分值“%1”太长了，最多只能有%2个字符（如：10、A、B+）。请在“位置分”中重新输入吧！")
                           .arg(value)
                           .arg(PositionValueWidth),
                       QStringLiteral("value"));
-    const auto tooLong = [](const QString &typed) { return characters(ruleNumberText(typed)) > PositionRangeWidth; };
+    const auto tooLong = [](const QString &typed) { return textWidth(ruleNumberText(typed)) > PositionRangeWidth; };
     const auto message = [](const QString &typed, const QString &box) {
         return QStringLiteral("“%1”中的数值%2太长了，最多只能有%3个字符。请在“%1”中重新输入吧！")
             .arg(box, ruleNumberText(typed))
@@ -96,6 +94,8 @@ QVector<PositionRule> readPositionRules(Database &db)
     return out;
 }
 
+bool sameMethod(const QString &stored, const QString &method) { return stored.trimmed() == method; }
+
 QString ruleNumberText(const QString &typed) { return numberText(val(typed.trimmed())); }
 
 RuleRefusal addPositionRule(Database &db, const RuleInput &in)
@@ -131,7 +131,7 @@ RuleRefusal addPositionRule(Database &db, const RuleInput &in)
     preparePositionRules(db);
     const std::optional<QVariant> last = db.scalar(
         QStringLiteral("select %1 from %2 order by rowid desc limit 1").arg(col("方式"), quoteName(tbl::wzfinfo)));
-    if (last && last->toString() != in.method())
+    if (last && !sameMethod(last->toString(), in.method()))
         return refuse(MethodText, QStringLiteral("course"));
     if (findRule(db, course, value))
         return refuse(course + value + QStringLiteral("分的位置分项已经存在啦！如果你想修改它，请按“修改”吧。"),
@@ -154,13 +154,15 @@ RuleRefusal modifyPositionRule(Database &db, const RuleInput &in)
     const QString value = in.value.trimmed();
     const QString missing = course + QStringLiteral("位置分为") + value +
                             QStringLiteral(" 的记录根本不存在啦！如何修改它？是不是你按错键了，应该按“添加”吧！");
+    RuleRefusal notFound = refuse(missing, QStringLiteral("value"));
+    notFound.plain = true;
     if (!db.tableExists(tbl::wzfinfo))
-        return refuse(missing, QStringLiteral("value"));
+        return notFound;
     Database::Transaction t(db);
     const std::optional<PositionRule> row = findRule(db, course, value);
     if (!row)
-        return refuse(missing, QStringLiteral("value"));
-    if (row->method != in.method())
+        return notFound;
+    if (!sameMethod(row->method, in.method()))
         return refuse(MethodText, QStringLiteral("course"));
     if (RuleRefusal w = widthProblem(in); w.refused)
         return w;
@@ -221,7 +223,7 @@ RulesCheck checkPositionRules(Database &db, const QStringList &courses)
     const QVector<PositionRule> rules = readPositionRules(db);
     if (rules.isEmpty())
         return {RulesCheck::Empty, {}};
-    if (rules.first().method != wzfmethod::Percentage)
+    if (!sameMethod(rules.first().method, wzfmethod::Percentage))
         return {};
     for (const QString &course : courses) {
         double previous = 0;

@@ -20,6 +20,10 @@ inline const QString Percentage = QStringLiteral("定比");  // a share of all s
 inline const QString Range = QStringLiteral("定分");       // fixed score bounds
 }  // namespace wzfmethod
 
+// True when a stored 方式 names this method. Blanks around the word do not
+// count ("定比 " from a database filled elsewhere is 定比).
+bool sameMethod(const QString &stored, const QString &method);
+
 // The conversion writes a level into a text(6) column, the bounds and shares
 // are kept in text(8) columns.
 constexpr int PositionValueWidth = 6;
@@ -55,6 +59,8 @@ struct RuleRefusal {
     QString text;
     // The input box to give the focus to: "course", "share", "lower", "upper" or "value".
     QString field;
+    // Told in a plain box (修改 of a level that does not exist) rather than a warning.
+    bool plain = false;
 };
 
 // 添加: checks the input (empty fields, reversed bounds, widths, the method

@@ -239,4 +239,13 @@ double storeSingle(float f)
     return std::strtod(buf, nullptr);
 }
 
+int textWidth(const QString &text)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++n)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    return n;
+}
+
 }  // namespace qv

@@ -61,4 +61,9 @@ int classOf(double value);
 double storeSingle(float f);
 inline double storeSingle(double d) { return storeSingle(static_cast<float>(d)); }
 
+// The length of a text as a column width counts it: its characters (code
+// points), so a character outside the basic plane ("𠀀") counts once.
+// Every check of a text against a column width counts by this.
+int textWidth(const QString &text);
+
 }  // namespace qv

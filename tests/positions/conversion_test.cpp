@@ -1,5 +1,6 @@
 // 生成换算表: position values by share of the students or by score range.
 #include "positions_support.h"
+#include "settings/position_rules.h"
 
 using namespace qv;
 using namespace qv::test;
@@ -194,4 +195,31 @@ TEST(PositionConversion, RefusesWhatTheTablesCannotHold)
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.named))) << r.error.toStdString();
         EXPECT_EQ(db->columnNames("位置分"), QStringList{"x"});
     }
+}
+
+TEST(PositionConversion, AValueTheSettingsAcceptIsConverted)
+{
+    Fixture fx;
+    auto db = fx.gradeDb("w.mdb", {{"语文"}});
+    Fixture::addStudent(*db, "1", "a", "1", {95}, 95);
+    analyseGrade(*db);
+    preparePositionRules(*db);
+    // Six characters, two of them outside the basic plane (eight UTF-16 units).
+    const QString six = QStringLiteral("𠀀𠀁甲乙丙丁");
+    RuleInput in;
+    in.percentage = false;
+    in.course = QStringLiteral("语文");
+    in.lower = QStringLiteral("0");
+    in.upper = QStringLiteral("101");
+    in.value = six;
+    ASSERT_FALSE(addPositionRule(*db, in).refused);
+    const ConversionResult r = convertPositions(*db);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(column(*db, "位置分2", "语文"), QStringList{six});
+    // A seventh character is refused by both.
+    in.value = six + QStringLiteral("𠀂");
+    EXPECT_TRUE(addPositionRule(*db, in).refused);
+    db->exec("delete from wzfinfo");
+    writeRules(*db, {{"定分", "语文", "0", "101", in.value}});
+    EXPECT_EQ(convertPositions(*db).problem, PositionProblem::Rules);
 }

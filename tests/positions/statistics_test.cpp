@@ -137,19 +137,40 @@ TEST(PositionStatistics, ClassesWrittenWithTheWordClassHaveTheirTables)
     EXPECT_FALSE(db->tableExists("1班位置分"));
 }
 
+TEST(PositionStatistics, AnEmptyValueCountsBlankCellsAndALongValueCountsNone)
+{
+    Fixture fx;
+    auto db = fx.gradeDb("b.mdb", {{"语文"}});
+    Fixture::addStudent(*db, "1", "a", "1", {90}, 90);
+    Fixture::addStudent(*db, "2", "b", "2", {80}, 80);
+    Fixture::addStudent(*db, "3", "c", "2", {70}, 70);
+    analyseGrade(*db);
+    // Only 90 reaches a level: 2 and 3 keep a blank 语文.
+    writeRules(*db, {{"定分", "语文", "85", "100", "A"}});
+    ASSERT_TRUE(convertPositions(*db).ok);
+    // A blank written as empty text (a database filled elsewhere) is blank too.
+    db->exec("update `位置分2` set `语文`='' where `学号`='3'");
+    ASSERT_EQ(column(*db, "位置分2", "语文"), (QStringList{"A", "<blank>", ""}));
+    PositionStatOptions o;
+    o.counts = QStringList{" ", " A ", "ABCDEFGHIJKL"};
+    const PositionStatsResult r = positionStatistics(*db, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(column(*db, "位置分2", "姓名", "where `学号`='******'"),
+              (QStringList{"=人数", "=A人数", "=ABCDEFGHIJKL人数"}));
+    EXPECT_EQ(column(*db, "位置分2", "语文", "where `学号`='******'"), (QStringList{"2", "1", "0"}));
+    EXPECT_EQ(column(*db, "2班位置分", "语文", "where `学号`='******'"), (QStringList{"2", "0", "0"}));
+}
+
 TEST(PositionStatistics, RefusesBeforeChangingAnything)
 {
     Fixture fx;
     auto db = tiedGrade(fx);
-    PositionStatOptions o;
-    o.counts = QStringList{""};
-    PositionStatsResult r = positionStatistics(*db, o);
-    EXPECT_EQ(r.problem, PositionProblem::Input);
-    EXPECT_FALSE(db->tableExists("位置分3"));
     db->exec("drop table `位置分2`");
-    r = positionStatistics(*db, {});
+    const PositionStatsResult r = positionStatistics(*db, {});
     EXPECT_EQ(r.problem, PositionProblem::Conversion);
     EXPECT_EQ(r.error, "位置分2的成绩表不存在，请先点击左边的“生成”！注意生成的次序是：先“生成换算表”，后“生成统计”，最后才“生成对比统计”。");
+    EXPECT_FALSE(db->tableExists("位置分3"));
+    EXPECT_FALSE(db->tableExists("1班位置分"));
 }
 
 TEST(PositionComparison, SectionsPerClassTableWithTeachers)
@@ -176,8 +197,13 @@ TEST(PositionComparison, SectionsPerClassTableWithTeachers)
     EXPECT_EQ(column(*db, "位置分对比", "语文"), (QStringList{"3", "<blank>", "1", "<blank>", "1", "<blank>", "1"}));
     EXPECT_EQ(db->columnNames("位置分对比"), (QStringList{"班级", "项目", "语文", "数学"}));
 
-    // A teacher table without class 2 and without a 数学 column.
+    // An empty teacher table says no more than a missing one: one message.
     db->exec("create table teacher(`班级` text(12),`语文` text(8))");
+    r = positionComparison(*db, true);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.messages, QStringList{"各班任课教师情况表不存在，请先点击左边的“任课教师设置”查看后，再录入正确的任课教师信息！"});
+
+    // A teacher table without class 2 and without a 数学 column.
     db->exec("insert into teacher values('1','张老师'),('4班','李老师')");
     r = positionComparison(*db, true);
     ASSERT_TRUE(r.ok);

@@ -116,6 +116,37 @@ TEST(PositionWindow, TheThreeStepsThroughTheButtons)
     EXPECT_TRUE(w.Optionzfjx->isEnabled());
 }
 
+TEST(PositionWindow, TheCourseOrderShowsTheCourseListFromItsFirstCourse)
+{
+    GradedYear y;
+    y.analyse();
+    writeRules(*y.db, Letters);
+    ScriptedPrompter p;
+    Formwzf w;
+    w.Optionkcjx->click();
+    EXPECT_FALSE(w.Combokc->isHidden());
+    EXPECT_EQ(w.Combokc->currentText(), "语文");
+    w.Combokc->setCurrentIndex(1);
+    // The 总分 orders leave the course box as it is.
+    w.Optionzfjx->click();
+    EXPECT_FALSE(w.Combokc->isHidden());
+    EXPECT_EQ(w.Combokc->currentText(), "数学");
+    w.Optionkcjx->click();
+    EXPECT_EQ(w.Combokc->currentText(), "语文");
+    w.Optionsx->click();
+    EXPECT_TRUE(w.Combokc->isHidden());
+    w.Optionzfsx->click();
+    EXPECT_TRUE(w.Combokc->isHidden());
+    // 生成换算表 reloads the course list, and the box with it.
+    w.Optionkcjx->click();
+    w.Combokc->setCurrentIndex(1);
+    y.db->exec("delete from kcinfo where `课程`='数学'");
+    w.Cmdscwzf->click();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    EXPECT_EQ(w.Combokc->count(), 1);
+    EXPECT_EQ(w.Combokc->currentText(), "语文");
+}
+
 TEST(PositionWindow, MissingTablesAreToldWithTheCommandThatBuildsThem)
 {
     GradedYear y;

@@ -181,6 +181,7 @@ TEST_F(Rules, WindowCreatesTheTableAndStepsToTheNextLevel)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("位置分或等次   换算设置"));
     ASSERT_EQ(p.boxes.size(), 1);
     EXPECT_EQ(p.boxes[0].text, QStringLiteral("您的数据库中并不存在“位置分设置表”。现在就创建一张空表，然后你再一一录入吧！"));
+    EXPECT_EQ(p.boxes[0].kind, QStringLiteral("warn"));
     EXPECT_TRUE(db->tableExists(tbl::wzfinfo));
     EXPECT_TRUE(w.Option1->isChecked());
     EXPECT_FALSE(w.Framedb->isHidden());
@@ -204,6 +205,7 @@ TEST_F(Rules, WindowCreatesTheTableAndStepsToTheNextLevel)
     w.Cmdclose->click();
     ASSERT_EQ(p.boxes.size(), 1);
     EXPECT_EQ(p.boxes[0].text, QStringLiteral("你的“位置分设置表的范围2”中的“语文") + SumText);
+    EXPECT_EQ(p.boxes[0].kind, QStringLiteral("notice"));
     EXPECT_TRUE(w.isVisible());
     p.clear();
 
@@ -213,6 +215,7 @@ TEST_F(Rules, WindowCreatesTheTableAndStepsToTheNextLevel)
     w.deleteRule();
     EXPECT_EQ(p.texts(), (QStringList{QStringLiteral("您即将要删除的是：语文位置分为A的记录！"),
                                       QStringLiteral("语文位置分为：A的所有记录已成功删除！")}));
+    EXPECT_EQ(p.kinds(), (QStringList{"ask", "notice"}));
     EXPECT_EQ(w.Textb->text(), QString());
     EXPECT_EQ(w.Labjl->text(), QStringLiteral("本表中共有0个位置分记录。"));
 }
@@ -261,6 +264,7 @@ TEST_F(Rules, AClickedRowFillsTheBoxesAndCommandsDisarmTheGrid)
     p.yes();
     w.modifyRule();
     EXPECT_EQ(p.texts(), (QStringList{"您即将要修改的是：数学位置分为9 的记录！", "数学位置分为9 的记录已成功修改！"}));
+    EXPECT_EQ(p.kinds(), (QStringList{"ask", "notice"}));
     EXPECT_EQ(rows(*db).last(), QStringLiteral("定比|数学||100|9"));
     p.clear();
     // After 添加 a move of the grid no longer fills the boxes.
@@ -273,5 +277,48 @@ TEST_F(Rules, AClickedRowFillsTheBoxesAndCommandsDisarmTheGrid)
     EXPECT_EQ(w.Combokc->currentText(), QStringLiteral("英语"));
     w.Cmdclose->click();
     EXPECT_TRUE(p.boxes.isEmpty());
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(Rules, AMethodWordWithABlankIsThatMethodAndOnlyAddWarns)
+{
+    // A table filled elsewhere: a blank after 定比.
+    db->exec(QStringLiteral("insert into wzfinfo values('定比 ','语文','','60','10')"));
+    EXPECT_EQ(checkPositionRules(*db, {QStringLiteral("语文")}).kind, RulesCheck::Sum);
+    Frmwzf w;
+    EXPECT_TRUE(p.boxes.isEmpty());
+    EXPECT_TRUE(w.Option1->isChecked());
+    EXPECT_EQ(QStringList({w.Textb->text(), w.Textwzfb->text()}), (QStringList{"60", "10"}));
+    w.Textb->setText(QStringLiteral("40"));
+    w.Textwzfb->setText(QStringLiteral("9"));
+    w.addRule();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    EXPECT_EQ(checkPositionRules(*db, {QStringLiteral("语文")}).kind, RulesCheck::Ok);
+    // The other method: 添加 warns, 修改 of a level that does not exist does not.
+    w.Option2->click();
+    w.Textd->setText(QStringLiteral("90"));
+    w.Textg->setText(QStringLiteral("100"));
+    w.Textwzf->setText(QStringLiteral("8"));
+    w.addRule();
+    EXPECT_EQ(p.kinds(), QStringList{"warn"});
+    EXPECT_TRUE(p.last().text.startsWith(QStringLiteral("你的“位置分”换算方式中途是不能更改的")));
+    p.clear();
+    p.yes();
+    w.modifyRule();
+    EXPECT_EQ(p.kinds(), (QStringList{"ask", "notice"}));
+    EXPECT_EQ(p.last().text, QStringLiteral("语文位置分为8 的记录根本不存在啦！如何修改它？是不是你按错键了，应该按“添加”吧！"));
+    p.clear();
+    // 关闭: 数学 has no level; then an emptied table closes after a plain box.
+    w.show();
+    w.Cmdclose->click();
+    EXPECT_EQ(p.kinds(), QStringList{"notice"});
+    EXPECT_EQ(p.last().text, QStringLiteral("你的“位置分设置表的范围2”中的“数学") + SumText);
+    EXPECT_TRUE(w.isVisible());
+    p.clear();
+    p.yes();
+    w.Cmddelall->click();
+    w.Cmdclose->click();
+    EXPECT_EQ(p.kinds(), (QStringList{"ask", "notice"}));
+    EXPECT_EQ(p.last().text, QStringLiteral("您的数据库中并不存在“位置分设置”。"));
     EXPECT_FALSE(w.isVisible());
 }

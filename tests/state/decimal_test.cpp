@@ -1,6 +1,7 @@
 // Exact decimals: the sum the position-rule check compares with 100 and the
 // share of the students each percentage level takes.
 #include "state/decimal.h"
+#include "state/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +79,16 @@ TEST(ExactDecimal, PercentFloorIsExactOnTheDecimalText)
     };
     for (const Case &c : cases)
         EXPECT_EQ(exactPercentFloor(c.n, QString::fromUtf8(c.share)), c.expected) << c.n << " × " << c.share;
+}
+
+TEST(TextWidth, CountsCharactersNotUtf16Units)
+{
+    const struct {
+        const char *text;
+        int width;
+    } cases[] = {{"", 0}, {"A", 1}, {"优秀甲等AB", 6}, {"𠀀𠀁甲乙丙丁", 6}, {"𠀀", 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(textWidth(QString::fromUtf8(c.text)), c.width) << c.text;
+    // A lone half of a pair is one character.
+    EXPECT_EQ(textWidth(QString(QChar(0xD840)) + QStringLiteral("A")), 2);
 }
