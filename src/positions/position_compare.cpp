@@ -68,12 +68,7 @@ PositionCompareResult positionComparison(Database &db, bool teachers)
         QHash<int, QVariantList> teacherOf;
         bool haveTeachers = false;
         if (teachers) {
-            if (!db.tableExists(TeacherTable)) {
-                result.teacherTableMissing = true;
-                result.messages << QStringLiteral(
-                    "各班任课教师情况表不存在，请先点击左边的“任课教师设置”查看后，再录入正确的任课教师信息！");
-            } else {
-                haveTeachers = true;
+            if (db.tableExists(TeacherTable)) {
                 const QStringList have = db.columnNames(TeacherTable);
                 QStringList cols = {quoteName(QStringLiteral("班级"))};
                 for (const QString &c : courses)
@@ -85,6 +80,14 @@ PositionCompareResult positionComparison(Database &db, bool teachers)
                     if (m >= 1 && m <= MaxClasses && !teacherOf.contains(m))
                         teacherOf.insert(m, QVariantList(row.begin() + 1, row.end()));
                 }
+                haveTeachers = !q.rows.empty();
+            }
+            // A teacher table without rows says no more than a missing one:
+            // one message, not one per class.
+            if (!haveTeachers) {
+                result.teacherTableMissing = true;
+                result.messages << QStringLiteral(
+                    "各班任课教师情况表不存在，请先点击左边的“任课教师设置”查看后，再录入正确的任课教师信息！");
             }
         }
         for (int n = 1; n <= MaxClasses; ++n) {
