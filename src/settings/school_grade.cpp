@@ -1,12 +1,9 @@
 #include "settings/school_grade.h"
 
 #include "state/database.h"
+#include "state/numbers.h"
 
 namespace qv {
-
-namespace {
-int characters(const QString &s) { return int(s.toUcs4().size()); }
-}  // namespace
 
 std::optional<SchoolRecord> currentSchoolRecord(Database &db)
 {
@@ -20,16 +17,16 @@ std::optional<SchoolRecord> currentSchoolRecord(Database &db)
 
 QString schoolGradeProblem(const QString &school, const QString &grade)
 {
-    if (characters(school) > SchoolNameWidth)
+    if (textWidth(school) > SchoolNameWidth)
         return QStringLiteral("学校名称最多只能有%1个字，你录入的“%2”有%3个字。请录入一个短一些的学校名称。")
             .arg(SchoolNameWidth)
             .arg(school)
-            .arg(characters(school));
-    if (characters(grade) > GradeNameWidth)
+            .arg(textWidth(school));
+    if (textWidth(grade) > GradeNameWidth)
         return QStringLiteral("年级名称最多只能有%1个字，你录入的“%2”有%3个字。请录入一个短一些的年级名称。")
             .arg(GradeNameWidth)
             .arg(grade)
-            .arg(characters(grade));
+            .arg(textWidth(grade));
     return {};
 }
 

@@ -1,14 +1,13 @@
 #include "settings/teachers.h"
 
 #include "state/database.h"
+#include "state/numbers.h"
 
 namespace qv {
 
 namespace {
 
 const QString ClassColumn = QStringLiteral("班级");
-
-int characters(const QString &s) { return int(s.toUcs4().size()); }
 
 // The courses of the list that have a column in the table, with the column's
 // name as stored (a column is found whatever the case of its letters).
@@ -110,11 +109,11 @@ std::optional<TeacherRow> findTeacherRow(Database &db, const QString &cls, const
 
 QString teacherInputProblem(const QString &cls, const QStringList &courses, const QStringList &names)
 {
-    if (characters(cls.trimmed()) > TeacherClassWidth)
+    if (textWidth(cls.trimmed()) > TeacherClassWidth)
         return QStringLiteral("班级“%1”太长了，最多只能有%2个字。").arg(cls.trimmed()).arg(TeacherClassWidth);
     for (int i = 0; i < courses.size() && i < names.size(); ++i) {
         const QString n = names[i].trimmed();
-        if (characters(n) > TeacherNameWidth)
+        if (textWidth(n) > TeacherNameWidth)
             return QStringLiteral("“%1”的任课教师姓名“%2”太长了，最多只能有%3个字。")
                 .arg(courses[i], n)
                 .arg(TeacherNameWidth);
