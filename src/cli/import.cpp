@@ -16,16 +16,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <utility>
 
 namespace {
 
 using namespace qv;
 using namespace qv::cli;
 
+// A source is read as a spreadsheet by its extension, as the window's sheet
+// import reads whatever it is given: a damaged or mislabelled .xlsx is told
+// as a spreadsheet that cannot be read, not as a grade database. Without one
+// of these extensions the first bytes decide.
 bool isSpreadsheet(const QString &path)
 {
-    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
-        return true;
+    const QString suffix = QFileInfo(path).suffix();
+    for (const char *ext : {"xls", "xlsx", "ods", "csv"})
+        if (suffix.compare(QLatin1String(ext), Qt::CaseInsensitive) == 0)
+            return true;
     const FileKind kind = fileKind(path);
     return kind == FileKind::Office || kind == FileKind::Zip;
 }
@@ -51,6 +58,19 @@ QString defaultTable(const QStringList &tables, QString *problem)
                                 : QStringLiteral("源数据库中有多个表，请用 --table 指定一个：%1")
                                       .arg(tables.join(QStringLiteral("、")));
     return {};
+}
+
+// The courses of the new xscj holding scores above `full`, with how many.
+QList<std::pair<QString, qint64>> scoresOverFull(Database &db, const QStringList &courses, double full)
+{
+    QList<std::pair<QString, qint64>> over;
+    for (const QString &c : courses) {
+        const auto n = db.scalar(
+            QStringLiteral("select count(*) from `xscj` where %1 > ?").arg(quoteName(c)), {full});
+        if (n && n->toLongLong() > 0)
+            over.push_back({c, n->toLongLong()});
+    }
+    return over;
 }
 
 }  // namespace
@@ -146,15 +166,17 @@ int runImport(const QStringList &args)
         return exitCodeOf(e.number());
     }
 
+    // A sheet column without a heading stays in TestTable but is no course,
+    // as in the course settings window.
     QStringList courses;
-    for (const ImportColumn &c : data.columns)
-        if (!isStudentColumn(c.name)) {
-            const QString why = courseNameProblem(c.name, courses);
+    for (const QString &name : data.sourceNames())
+        if (!name.isEmpty() && !isStudentColumn(name)) {
+            const QString why = courseNameProblem(name, courses);
             if (!why.isEmpty()) {
                 err(QStringLiteral("导入失败：") + why);
                 return Failed;
             }
-            courses << c.name;
+            courses << name;
         }
     if (courses.size() > MaxCourses) {
         err(QStringLiteral("导入失败：源数据中有 %1 个可作课程的栏目，课程最多只能设置20门。请先删去多余的栏目。")
@@ -170,6 +192,7 @@ int runImport(const QStringList &args)
     }
     // The courses and xscj, as the course settings window makes them after an import.
     QString failure;
+    QList<std::pair<QString, qint64>> over;
     try {
         auto db = Database::open(target);
         db->exec(kcinfoCreateSql());
@@ -184,6 +207,8 @@ int runImport(const QStringList &args)
             if (!r.ok)
                 failure = r.message;
         }
+        if (failure.isEmpty())
+            over = scoresOverFull(*db, courses, marks.full);
     } catch (const DbError &e) {
         failure = e.description();
     }
@@ -193,6 +218,12 @@ int runImport(const QStringList &args)
         err(QStringLiteral("导入失败：") + failure);
         return Failed;
     }
+    // The scores are kept as they are; the user is told which courses hold
+    // scores above the full marks given.
+    for (const auto &[course, count] : over)
+        err(QStringLiteral("注意：课程“%1”有 %2 个成绩高于满分 %3，请用 --full-marks 给出正确的满分，"
+                           "或导入后在“课程信息设置”中修改。")
+                .arg(course, QString::number(count), numberText(full)));
     out(QStringLiteral("已从“%1”的“%2”导入 %3 名学生、%4 门课程（%5，满分 %6）到新成绩数据库“%7”。")
             .arg(source, data.name, QString::number(data.rows.size()), QString::number(courses.size()),
                  courses.isEmpty() ? QStringLiteral("无") : courses.join(QStringLiteral("、")), numberText(full),
