@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QXmlStreamReader>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
@@ -439,6 +440,226 @@ void checkOdsRepeats(QByteArrayView content)
     }
 }
 
+// ---------------------------------------------------------- inline strings
+//
+// orcus leaves the cells of inline strings (<c t="inlineStr"><is>…</is></c>)
+// empty, and many programs write their texts that way (libxlsxwriter in its
+// constant-memory mode among them). So the part of the sheet read from an
+// .xlsx file is read once more for those cells. The part is found as orcus
+// finds it: the package's relationships name the workbook, the workbook's
+// <sheet> elements name the sheets and their relationship ids, the
+// workbook's relationships the parts. Anything missing or malformed on that
+// way makes the file damaged: the sheet is never read with its texts left out.
+
+// Reads an XML part; the reader's error makes the file damaged.
+template <typename F>
+void walkXml(QByteArrayView xml, F &&onStart)
+{
+    QXmlStreamReader x(QByteArray::fromRawData(xml.data(), xml.size()));
+    while (!x.atEnd()) {
+        if (x.readNext() == QXmlStreamReader::StartElement)
+            onStart(x);
+    }
+    if (x.hasError())
+        damaged();
+}
+
+// The attribute of that local name in any namespace (relationship ids are
+// r:id, with a prefix whose namespace differs between the transitional and
+// the strict format).
+QString namespacedAttribute(const QXmlStreamReader &x, QStringView name)
+{
+    for (const QXmlStreamAttribute &a : x.attributes())
+        if (a.name() == name && !a.namespaceUri().isEmpty())
+            return a.value().toString();
+    return {};
+}
+
+// A part's name from a relationship's target, relative to the part that has
+// the relationships (or absolute in the package).
+QString partName(const QString &fromPart, const QString &target)
+{
+    QString name = target.startsWith(QLatin1Char('/'))
+                       ? target.mid(1)
+                       : fromPart.left(fromPart.lastIndexOf(QLatin1Char('/')) + 1) + target;
+    name = QDir::cleanPath(name);
+    if (target.isEmpty() || name.isEmpty() || name.startsWith(QLatin1String("..")) || name.startsWith(QLatin1Char('/')))
+        damaged();
+    return name;
+}
+
+// A relationship as written; its target is resolved (partName) when used.
+struct Relationship {
+    QString id, type, target;
+};
+
+// The relationships of a part ("" for the package's own).
+QVector<Relationship> relationships(const sheetread::ZipFile &zip, const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+    const QString rels = part.left(slash + 1) + QLatin1String("_rels/") + part.mid(slash + 1) + QLatin1String(".rels");
+    QVector<Relationship> out;
+    const bool found = zip.withPart(rels, [&](QByteArrayView xml) {
+        walkXml(xml, [&](QXmlStreamReader &x) {
+            if (x.name() != QLatin1String("Relationship"))
+                return;
+            const QXmlStreamAttributes a = x.attributes();
+            if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+                return;
+            out.push_back({a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
+                           a.value(QLatin1String("Target")).toString()});
+        });
+    });
+    if (!found)
+        damaged();
+    return out;
+}
+
+// The part of the `nth` (0-based) sheet named `name` in the workbook.
+QString sheetPart(const sheetread::ZipFile &zip, const QString &name, int nth)
+{
+    QString workbook;
+    for (const Relationship &r : relationships(zip, QString()))
+        if (r.type.endsWith(QLatin1String("/officeDocument"))) {
+            workbook = partName(QString(), r.target);
+            break;
+        }
+    if (workbook.isEmpty())
+        damaged();
+    QString id;
+    int seen = 0;
+    const bool found = zip.withPart(workbook, [&](QByteArrayView xml) {
+        walkXml(xml, [&](QXmlStreamReader &x) {
+            if (x.name() == QLatin1String("sheet") && id.isNull()
+                && x.attributes().value(QLatin1String("name")) == name && seen++ == nth)
+                id = namespacedAttribute(x, u"id");
+        });
+    });
+    if (!found || id.isEmpty())
+        damaged();
+    for (const Relationship &r : relationships(zip, workbook))
+        if (r.id == id) {
+            // orcus looks for such a sheet's part beside the workbook's,
+            // does not find it and leaves the sheet empty.
+            if (r.target.startsWith(QLatin1Char('/')))
+                damaged();
+            return partName(workbook, r.target);
+        }
+    damaged();
+}
+
+// "B3" (or "$B$3", "b3", as orcus takes them) as 0-based row 2, column 1.
+void cellAddress(QStringView ref, qint64 &row, qint64 &col)
+{
+    qsizetype i = 0;
+    const auto dollar = [&] {
+        if (i < ref.size() && ref[i] == QLatin1Char('$'))
+            ++i;
+    };
+    dollar();
+    const qsizetype first = i;
+    qint64 c = 0;
+    for (; i < ref.size() && i - first < 3; ++i) {
+        const char16_t ch = ref[i].unicode();
+        if (ch >= 'A' && ch <= 'Z')
+            c = c * 26 + (ch - 'A' + 1);
+        else if (ch >= 'a' && ch <= 'z')
+            c = c * 26 + (ch - 'a' + 1);
+        else
+            break;
+    }
+    const qsizetype letters = i - first;
+    dollar();
+    const qsizetype digitsFrom = i;
+    qint64 r = 0;
+    for (; i < ref.size() && i - digitsFrom < 8 && ref[i] >= QLatin1Char('0') && ref[i] <= QLatin1Char('9'); ++i)
+        r = r * 10 + (ref[i].unicode() - '0');
+    if (letters == 0 || i == digitsFrom || i != ref.size() || r == 0)
+        damaged();
+    row = r - 1;
+    col = c - 1;
+}
+
+// The text of an <is> element: its own <t>, or its runs' <t> joined; the
+// phonetic runs (<rPh>) are a reading aid, not the text. Reads on to the end
+// of the <c> element; a null string when the cell has no <is>.
+QString inlineText(QXmlStreamReader &x)
+{
+    QString text;
+    QVector<QString> open;  // the elements inside <c>
+    while (!x.atEnd()) {
+        const auto token = x.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (open.isEmpty())
+                break;  // </c>
+            open.removeLast();
+        } else if (token == QXmlStreamReader::StartElement) {
+            const QString name = x.name().toString();
+            if (name == QLatin1String("is") && open.isEmpty() && text.isNull())
+                text = QLatin1String("");
+            const bool inText = (open.size() == 1 && open[0] == QLatin1String("is"))
+                                || (open.size() == 2 && open[0] == QLatin1String("is") && open[1] == QLatin1String("r"));
+            if (name == QLatin1String("t") && inText)
+                text += x.readElementText();
+            else
+                open.push_back(name);
+        }
+    }
+    return text;
+}
+
+// Sets the cells of the inline strings of a sheet's XML.
+void fillInlineStrings(QByteArrayView xml, CellGrid &grid)
+{
+    if (xml.indexOf(QByteArrayView("inlineStr")) < 0)
+        return;
+    bool inData = false;
+    qint64 row = -1;
+    qint64 col = -1;
+    QXmlStreamReader x(QByteArray::fromRawData(xml.data(), xml.size()));
+    while (!x.atEnd()) {
+        const auto token = x.readNext();
+        if (token == QXmlStreamReader::EndElement && x.name() == QLatin1String("sheetData"))
+            inData = false;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (x.name() == QLatin1String("sheetData")) {
+            inData = true;
+            continue;
+        }
+        if (!inData)
+            continue;
+        const QXmlStreamAttributes a = x.attributes();
+        if (x.name() == QLatin1String("row")) {
+            // Rows and cells without their address follow the one before.
+            const QStringView r = a.value(QLatin1String("r"));
+            if (r.isEmpty()) {
+                ++row;
+            } else {
+                bool ok = false;
+                row = r.toLongLong(&ok) - 1;
+                if (!ok || row < 0)
+                    damaged();
+            }
+            col = -1;
+        } else if (x.name() == QLatin1String("c")) {
+            const QStringView r = a.value(QLatin1String("r"));
+            const bool isInline = a.value(QLatin1String("t")) == QLatin1String("inlineStr");
+            if (r.isEmpty())
+                ++col;
+            else
+                cellAddress(r, row, col);
+            if (isInline) {
+                const QString text = inlineText(x);
+                if (!text.isNull())
+                    grid.set(row, col, text);
+            }
+        }
+    }
+    if (x.hasError())
+        damaged();
+}
+
 enum class Kind { Xls, Xlsx, Ods };
 
 // A file read and checked, ready for its reader. Of a workbook orcus reads,
@@ -511,13 +732,23 @@ public:
     {
         if (xls_)
             return xls_->read(index);
-        return std::move(factory_.sheets[size_t(index)]->cells.grid).finish();
+        SheetCells &sheet = *factory_.sheets[size_t(index)];
+        if (kind_ == Kind::Xlsx) {
+            int nth = 0;
+            for (int i = 0; i < index; ++i)
+                nth += factory_.sheets[size_t(i)]->name == sheet.name ? 1 : 0;
+            if (!zip_->withPart(sheetPart(*zip_, sheet.name, nth),
+                                [&](QByteArrayView xml) { fillInlineStrings(xml, sheet.cells.grid); }))
+                damaged();
+        }
+        return std::move(sheet.cells.grid).finish();
     }
 
 private:
     void open()
     {
-        const sheetread::ZipFile zip(bytes_);
+        zip_ = std::make_unique<sheetread::ZipFile>(bytes_);
+        const sheetread::ZipFile &zip = *zip_;
         // The kind goes by the parts, not the file's extension: an Excel
         // workbook keeps its parts under xl/ (a Word document under word/).
         bool excelParts = false;
@@ -563,6 +794,7 @@ private:
     QByteArray bytes_;
     Kind kind_ = Kind::Xls;
     std::unique_ptr<sheetread::XlsBook> xls_;
+    std::unique_ptr<sheetread::ZipFile> zip_;  // an .xlsx or .ods file's
     Factory factory_;
 };
 

@@ -192,4 +192,15 @@ QByteArray ZipFile::part(const QString &name) const
     damaged();
 }
 
+bool ZipFile::withPart(const QString &name, const std::function<void(QByteArrayView)> &use) const
+{
+    for (const Entry &e : entries_)
+        if (e.name == name) {
+            const std::vector<unsigned char> data = unpack(e);
+            use(QByteArrayView(reinterpret_cast<const char *>(data.data()), qsizetype(data.size())));
+            return true;
+        }
+    return false;
+}
+
 }  // namespace qv::sheetread

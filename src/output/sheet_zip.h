@@ -47,6 +47,9 @@ public:
     void checkParts(const std::function<void(const Entry &, QByteArrayView)> &use) const;
     // One part, checked. Throws ReadFailure.
     QByteArray part(const QString &name) const;
+    // One part, checked, handed to `use` without a copy; false when there
+    // is no such part. Throws ReadFailure.
+    bool withPart(const QString &name, const std::function<void(QByteArrayView)> &use) const;
 
 private:
     std::vector<unsigned char> unpack(const Entry &e) const;

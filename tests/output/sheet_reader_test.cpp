@@ -7,6 +7,7 @@
 #include "output/excel_workbook.h"
 #include "output/excel_xls.h"
 #include "output/sheet_reader.h"
+#include "output/sheet_zip.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
+#include <xlsxwriter.h>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -498,6 +501,175 @@ TEST(SheetReader, OwnExportsCutShortAreNeverReadInPart)
         }
     }
     EXPECT_GT(refused, 200);
+}
+
+// ------------------------------------------------------- inline strings
+
+// A zip of stored parts, as small tools write their .xlsx files.
+QByteArray storedZip(const QVector<QPair<QByteArray, QByteArray>> &parts)
+{
+    QByteArray out, dir;
+    for (const auto &[name, data] : parts) {
+        const quint32 crc = sheetread::crc32(data);
+        const quint32 at = quint32(out.size());
+        QByteArray head;
+        put16(head, 20);
+        put16(head, 0);  // flags
+        put16(head, 0);  // stored
+        put32(head, 0);  // time, date
+        put32(head, crc);
+        put32(head, quint32(data.size()));
+        put32(head, quint32(data.size()));
+        put16(head, quint16(name.size()));
+        put16(head, 0);
+        put32(out, 0x04034b50);
+        out += head + name + data;
+        put32(dir, 0x02014b50);
+        put16(dir, 20);
+        dir += head;
+        put16(dir, 0);  // comment
+        put16(dir, 0);  // disk
+        put16(dir, 0);
+        put32(dir, 0);
+        put32(dir, at);
+        dir += name;
+    }
+    const quint32 dirAt = quint32(out.size());
+    out += dir;
+    put32(out, 0x06054b50);
+    put32(out, 0);
+    put16(out, quint16(parts.size()));
+    put16(out, quint16(parts.size()));
+    put32(out, quint32(dir.size()));
+    put32(out, dirAt);
+    put16(out, 0);
+    return out;
+}
+
+// An .xlsx workbook of two sheets, "封面" (a.xml) and "Sheet1" (the given
+// sheetData, in the part `target` names), listed in the other order than
+// their relationship ids.
+QByteArray inlineBook(const QByteArray &sheetData, const QByteArray &target = "worksheets/../worksheets/b.xml")
+{
+    const QByteArray head = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+    const QByteArray main = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray types =
+        head + R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        + R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        + R"(<Default Extension="xml" ContentType="application/xml"/>)"
+        + R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+        + R"(<Override PartName="/xl/worksheets/a.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+        + R"(<Override PartName="/xl/worksheets/b.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+        + "</Types>";
+    const QByteArray rels = head + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                            + R"(<Relationship Id="rId1" Type=")" + rel + R"(/officeDocument" Target="xl/workbook.xml"/>)"
+                            + "</Relationships>";
+    const QByteArray workbook = head + "<workbook " + main + R"( xmlns:r=")" + rel + R"("><sheets>)"
+                                + R"(<sheet name="封面" sheetId="1" r:id="rId2"/><sheet name="Sheet1" sheetId="2" r:id="rId1"/>)"
+                                + "</sheets></workbook>";
+    const QByteArray bookRels = head + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                                + R"(<Relationship Id="rId1" Type=")" + rel + R"(/worksheet" Target=")" + target + R"("/>)"
+                                + R"(<Relationship Id="rId2" Type=")" + rel + R"(/worksheet" Target="worksheets/a.xml"/>)"
+                                + "</Relationships>";
+    const auto sheet = [&](const QByteArray &data) { return head + "<worksheet " + main + "><sheetData>" + data + "</sheetData></worksheet>"; };
+    return storedZip({{"[Content_Types].xml", types},
+                      {"_rels/.rels", rels},
+                      {"xl/workbook.xml", workbook},
+                      {"xl/_rels/workbook.xml.rels", bookRels},
+                      {"xl/worksheets/a.xml", sheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>封面</t></is></c></row>)")},
+                      {"xl/worksheets/b.xml", sheet(sheetData)}});
+}
+
+// Texts written as inline strings, as libxlsxwriter writes them in its
+// constant-memory mode: every one reads back (orcus alone leaves them empty).
+TEST(SheetReader, ReadsTextsWrittenAsInlineStrings)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("stream.xlsx"));
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray tmp = QFile::encodeName(dir.path());
+    options.tmpdir = const_cast<char *>(tmp.constData());
+    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    ASSERT_NE(book, nullptr);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "成绩");
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    const char *header[] = {"学号", "姓名", "班级", "语文"};
+    for (int c = 0; c < 4; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), header[c], nullptr);
+    worksheet_write_string(sheet, 1, 0, "00123", nullptr);
+    worksheet_write_string(sheet, 1, 1, "张三", nullptr);
+    worksheet_write_string(sheet, 1, 2, "abc", nullptr);
+    worksheet_write_number(sheet, 1, 3, 88.5, nullptr);
+    worksheet_write_string(sheet, 2, 0, "00124", nullptr);
+    lxw_rich_string_tuple li{bold, const_cast<char *>("李")}, si{nullptr, const_cast<char *>("四")};
+    lxw_rich_string_tuple *rich[] = {&li, &si, nullptr};
+    ASSERT_EQ(worksheet_write_rich_string(sheet, 2, 1, rich, nullptr), LXW_NO_ERROR);
+    worksheet_write_string(sheet, 2, 2, " 3班 ", nullptr);
+    worksheet_write_number(sheet, 2, 3, 90, nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = sheetread::ZipFile(f.readAll()).part(QStringLiteral("xl/worksheets/sheet1.xml"));
+    ASSERT_TRUE(xml.contains(R"(t="inlineStr")")) << xml.toStdString();
+    ASSERT_TRUE(xml.contains("<is><r>")) << xml.toStdString();
+
+    QVector<Sheet> sheets;
+    ASSERT_EQ(readAll(path, &sheets), QString());
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(lines(sheets[0]), QStringList({QStringLiteral("成绩|学号,姓名,班级,语文"), QStringLiteral("00123,张三,abc,n:88.5"),
+                                             QStringLiteral("00124,李四, 3班 ,n:90")}));
+}
+
+// Inline strings in files written by hand: the sheet's part found through
+// the workbook's relationships, cells and rows without their address, runs
+// joined without their phonetic reading. A part that cannot be read whole is
+// refused, never read with its texts left out.
+TEST(SheetReader, ReadsInlineStringsOfHandWrittenSheetsOrRefusesThem)
+{
+    const struct {
+        const char *name;
+        QByteArray data;
+        const char *expected;  // "" for the damaged-file message
+        QByteArray target = "worksheets/../worksheets/b.xml";
+    } cases[] = {
+        {"addressed",
+         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>学号</t></is></c><c r="$b$1" t="inlineStr"><is><t>姓名</t></is></c></row>)"
+         R"(<row r="3"><c r="A3" t="inlineStr"><is><t>00123</t></is></c><c r="B3" t="inlineStr"><is><r><t>王</t></r>)"
+         R"(<r><rPr><b/></rPr><t xml:space="preserve">五 </t></r><rPh sb="0" eb="1"><t>ワン</t></rPh></is></c></row>)",
+         "Sheet1|学号,姓名\n-,-\n00123,王五 "},
+        {"unaddressed",
+         R"(<row><c t="inlineStr"><is><t>学号</t></is></c><c><v>7</v></c><c t="inlineStr"><is><t>备注</t></is></c></row>)"
+         R"(<row><c t="inlineStr"><is><t>00123</t></is></c><c t="inlineStr"><is><t></t></is></c><c t="inlineStr"><is><t>abc</t></is></c></row>)",
+         "Sheet1|学号,7,备注\n00123,,abc"},
+        {"cut", R"(<row r="1"><c r="A1" t="inlineStr"><is><t>学号</t></is></c></row><row r="2"><c r="A2" t="inlineStr"><is><t>001)", ""},
+        {"badAddress", R"(<row r="1"><c r="A1" t="inlineStr"><is><t>学号</t></is></c><c r="1B" t="inlineStr"><is><t>x</t></is></c></row>)", ""},
+        {"markupInText", R"(<row r="1"><c r="A1" t="inlineStr"><is><t>学<b/>号</t></is></c></row>)", ""},
+        // orcus does not find a part named from the package's root and
+        // leaves the sheet empty.
+        {"absolute", R"(<row r="1"><c r="A1"><v>1</v></c></row>)", "", "/xl/worksheets/b.xml"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name) + QStringLiteral(".xlsx"));
+        writeFile(path, inlineBook(c.data, c.target));
+        try {
+            EXPECT_EQ(SheetReader::sheetNames(path), QStringList({QStringLiteral("封面"), QStringLiteral("Sheet1")}));
+            const std::optional<Sheet> s = SheetReader::find(path, QStringLiteral("sheet1"));
+            ASSERT_TRUE(s.has_value());
+            EXPECT_EQ(lines(*s).join(QLatin1Char('\n')), QString::fromUtf8(c.expected));
+            EXPECT_EQ(lines(SheetReader::read(path, 0)), QStringList({QStringLiteral("封面|封面")}));
+        } catch (const ExcelError &e) {
+            EXPECT_EQ(*c.expected, '\0') << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(Damaged)) << e.text().toStdString();
+        }
+    }
 }
 
 // ------------------------------------------------------------ the corpus
