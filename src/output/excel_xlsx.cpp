@@ -1,9 +1,8 @@
 // Excel 2007 workbooks through libxlsxwriter.
 //
-// Texts go into the shared string table (libxlsxwriter's standard mode).
-// Its constant-memory mode would write them as inline strings instead, which
-// the spreadsheet reader we import with (orcus) skips: the program could not
-// read back its own exports.
+// Texts go into the shared string table (libxlsxwriter's standard mode), the
+// form every spreadsheet program reads; the constant-memory mode would write
+// them as inline strings.
 //
 // libxlsxwriter writes each part of the workbook to a scratch file before it
 // packs them into the zip, and does not notice when a scratch write comes
