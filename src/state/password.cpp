@@ -58,29 +58,56 @@ void exportTo(Database &db, const QString &copy, const QString &key)
     db.exec(QStringLiteral("detach database qv_copy"));
 }
 
-void replaceWith(const QString &copy, const QString &path)
+bool tryReplace(const QString &copy, const QString &path)
 {
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(copy).toStdString()),
                             std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
-    if (ec)
+    return !ec;
+}
+
+void replaceWith(const QString &copy, const QString &path)
+{
+    if (!tryReplace(copy, path))
         throw DbError(dberr::CannotOpen,
                       QStringLiteral("无法替换文件“%1”：它可能正被其他程序使用，或者它所在的文件夹是只读的。"
                                      "文件没有改变。")
                           .arg(shown(path)));
 }
 
+// Takes the file's exclusive lock and keeps it until the connection closes:
+// no other program may read or write the file from now on. A program that
+// holds a read or write transaction on it makes this fail with 3045 after
+// the busy wait, and the file stays as it was. Without the lock, another
+// program's commit made while the copy is written would land in the file
+// that the copy then replaces, and be lost.
+void holdExclusively(Database &db)
+{
+    db.exec(QStringLiteral("pragma main.locking_mode = exclusive"));
+    // An exclusive transaction takes the lock at its start; in this locking
+    // mode the commit keeps it.
+    db.exec(QStringLiteral("begin exclusive"));
+    db.exec(QStringLiteral("commit"));
+}
+
 // Opens `path` with `key`, exports it into a copy beside it with `newKey`,
-// and puts the copy in its place.
+// and puts the copy in its place. The file stays locked from before the copy
+// is written until after it has replaced the file.
 void rewrite(const QString &path, const QString &key, const QString &newKey)
 {
     const QString copy = copyBeside(path);
     try {
-        {
-            std::unique_ptr<Database> db = Database::open(path, key);
-            exportTo(*db, copy, newKey);
+        std::unique_ptr<Database> db = Database::open(path, key);
+        holdExclusively(*db);
+        exportTo(*db, copy, newKey);
+        // Where a file may be replaced while it is open, the lock is held
+        // across the rename. Where it may not (Windows), the rename succeeds
+        // only when no program has the file open, this one included: close,
+        // then try once more.
+        if (!tryReplace(copy, path)) {
+            db.reset();
+            replaceWith(copy, path);
         }
-        replaceWith(copy, path);
     } catch (...) {
         removeCopy(copy);
         throw;
@@ -122,8 +149,23 @@ PasswordChange setDatabasePassword(const QString &path, const QString &oldPasswo
         rewrite(path, oldPassword, QString());
         return PasswordChange::Removed;
     }
-    std::unique_ptr<Database> db = Database::open(path, oldPassword);
-    db->rekey(newPassword);
+    {
+        // The engine's rekey answers success even when it could not write
+        // (a file another program holds, a full disk) and leaves the file as
+        // it was. With the lock taken first, a busy file is refused here;
+        // the open with the new password below tells whether it was written.
+        std::unique_ptr<Database> db = Database::open(path, oldPassword);
+        holdExclusively(*db);
+        db->rekey(newPassword);
+    }
+    try {
+        Database::open(path, newPassword);
+    } catch (const DbError &e) {
+        if (e.number() != dberr::WrongPassword)
+            throw;
+        throw DbError(dberr::IoError, QStringLiteral("没能更改“%1”的密码：写入文件时出错。请检查磁盘空间和文件权限后再试。")
+                                          .arg(shown(path)));
+    }
     return PasswordChange::Changed;
 }
 

@@ -76,3 +76,72 @@ TEST(DatabasePassword, RefusedChangesLeaveTheBytes)
     EXPECT_EQ(Database::open(keyed, "right")->rowCount("xscj"), 2);
     EXPECT_EQ(QDir(fx.dir()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
+
+namespace {
+
+// A short busy wait for the tests that meet a busy file; the program's own
+// wait comes back afterwards.
+struct ShortBusyWait {
+    ShortBusyWait() { Database::setBusyTimeout(50); }
+    ~ShortBusyWait() { Database::setBusyTimeout(2000); }
+};
+
+}  // namespace
+
+// Another connection in the middle of a read or a write: adding, changing and
+// removing the password are refused as a busy file, the file keeps every
+// byte, and the other connection's work then lands in the file.
+TEST(DatabasePassword, BusyFileIsRefusedAndKeepsTheOtherWork)
+{
+    ShortBusyWait shortWait;
+    enum class Hold { Read, Write };
+    const struct {
+        QString was, old, now;
+        Hold hold;
+    } cases[] = {
+        {{}, {}, "新1", Hold::Write},   // add
+        {{}, {}, "新1", Hold::Read},
+        {"k", "k", {}, Hold::Write},   // remove
+        {"k", "k", {}, Hold::Read},
+        {"k", "k", "新1", Hold::Write},  // change
+        {"k", "k", "新1", Hold::Read},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const std::string label = QStringLiteral("%1 -> %2, %3")
+                                      .arg(c.was, c.now, c.hold == Hold::Write ? "write" : "read")
+                                      .toStdString();
+        test::Fixture fx;
+        const QString path = fx.smallGradeDb("g.mdb");
+        if (!c.was.isEmpty())
+            setDatabasePassword(path, {}, c.was);
+        auto other = Database::open(path, c.was);
+        other->exec("begin");
+        if (c.hold == Hold::Write)
+            other->exec("insert into xscj(学号, 姓名) values('1009', 'NEW1')");
+        else
+            EXPECT_EQ(other->scalar("select count(*) from xscj")->toInt(), 2) << label;
+        const QByteArray before = test::fileBytes(path);
+        ASSERT_FALSE(before.isEmpty()) << label;
+
+        EXPECT_EQ(test::dbErrorOf([&] { setDatabasePassword(path, c.old, c.now); }), dberr::FileInUse) << label;
+        EXPECT_EQ(test::fileBytes(path), before) << label;
+
+        if (c.hold == Hold::Read)
+            other->exec("insert into xscj(学号, 姓名) values('1009', 'NEW1')");
+        other->exec("commit");
+        other.reset();
+        auto db = Database::open(path, c.was);
+        EXPECT_EQ(db->scalar("select count(*) from xscj where 姓名 = 'NEW1'")->toInt(), 1) << label;
+        EXPECT_EQ(db->rowCount("xscj"), 3) << label;
+        db.reset();
+        EXPECT_EQ(QDir(fx.dir()).entryList(QDir::Files | QDir::Hidden), QStringList{"g.mdb"}) << label;
+        // With the file free again the same change goes through and keeps the row.
+        setDatabasePassword(path, c.old, c.now);
+        EXPECT_EQ(Database::open(path, c.now)->scalar("select count(*) from xscj where 姓名 = 'NEW1'")->toInt(), 1)
+            << label;
+        EXPECT_EQ(QDir(fx.dir()).entryList(QDir::Files | QDir::Hidden), QStringList{"g.mdb"}) << label;
+        ++n;
+    }
+    EXPECT_EQ(n, 6);
+}
