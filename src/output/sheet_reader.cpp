@@ -348,8 +348,6 @@ public:
     // only. Their failures are held back (the whole file is read, as a
     // look at its sheet names reads it).
     bool ignoringCase = false;
-    int exact = -1;
-    int loose = -1;
     std::vector<std::unique_ptr<SheetCells>> sheets;
 
     ss::iface::import_reference_resolver *get_reference_resolver(ss::formula_ref_context_t) override
@@ -390,17 +388,17 @@ public:
 private:
     void choose(SheetCells &s, int index)
     {
-        if (exact >= 0)
+        if (exact_ >= 0)
             return;
         if (s.name == wantedName) {
-            exact = index;
-            if (loose >= 0) {
-                sheets[size_t(loose)]->cells.drop();
-                sheets[size_t(loose)]->cells.failure.reset();
+            exact_ = index;
+            if (loose_ >= 0) {
+                sheets[size_t(loose_)]->cells.drop();
+                sheets[size_t(loose_)]->cells.failure.reset();
             }
-            loose = -1;
-        } else if (loose < 0 && s.name.compare(wantedName, Qt::CaseInsensitive) == 0) {
-            loose = index;
+            loose_ = -1;
+        } else if (loose_ < 0 && s.name.compare(wantedName, Qt::CaseInsensitive) == 0) {
+            loose_ = index;
         } else {
             return;
         }
@@ -413,6 +411,8 @@ private:
     NoStyles styles_;
     NoNames names_;
     bool kept_ = false;
+    int exact_ = -1;
+    int loose_ = -1;
 };
 
 // The cells orcus would walk for repeated columns of an .ods sheet: it steps
@@ -710,22 +710,8 @@ public:
         return out;
     }
 
-    // The position of the sheet asked for by name with ignoringCase: the
-    // first of exactly that name, else the first whose name differs in case
-    // only; -1 when none.
-    int matched() const
-    {
-        if (!xls_)
-            return factory_.exact >= 0 ? factory_.exact : factory_.loose;
-        const QStringList all = names();
-        const qsizetype exact = all.indexOf(factory_.wantedName);
-        if (exact >= 0)
-            return int(exact);
-        for (qsizetype i = 0; i < all.size(); ++i)
-            if (all[i].compare(factory_.wantedName, Qt::CaseInsensitive) == 0)
-                return int(i);
-        return -1;
-    }
+    // The position of the sheet asked for by name with ignoringCase; -1 when none.
+    int matched() const { return int(indexOfName(names(), factory_.wantedName)); }
 
     // index: a valid position.
     Sheet read(int index)
@@ -841,6 +827,17 @@ auto guarded(const QString &path, F &&work) -> decltype(work())
 }
 
 }  // namespace
+
+qsizetype indexOfName(const QStringList &names, const QString &wanted)
+{
+    const qsizetype exact = names.indexOf(wanted);
+    if (exact >= 0)
+        return exact;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names[i].compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
 
 QStringList SheetReader::sheetNames(const QString &path)
 {

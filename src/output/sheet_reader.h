@@ -24,6 +24,11 @@ namespace qv {
 // that says how to make it smaller.
 constexpr qint64 MaxSheetCells = 8'000'000;
 
+// The position in `names` of the first name equal to `wanted`, else of the
+// first that differs from it in case only ("sheet1" finds "Sheet1"); -1 when
+// there is none. Sheets and tables asked for by name are found by this.
+qsizetype indexOfName(const QStringList &names, const QString &wanted);
+
 class SheetReader {
 public:
     // The names of the sheets of a file, in their order. Throws ExcelError.

@@ -207,24 +207,12 @@ QString noTableText(const QString &table)
            QStringLiteral("”，请用Access打开刚才的Access文件，确定这表名是不是填错了？然后重新导入！");
 }
 
-// Index of `wanted` in `names`: exact first, then ignoring case; -1 when none.
-qsizetype findName(const QStringList &names, const QString &wanted)
-{
-    const qsizetype exact = names.indexOf(wanted);
-    if (exact >= 0)
-        return exact;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        if (names[i].compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 ImportTable readCsvSource(const QString &path, const QString &sheetName)
 {
     // The one sheet of a .csv is named like the file, as a spreadsheet
     // program shows it; the usual default answer "Sheet1" finds it too.
     const QString own = QFileInfo(path).completeBaseName();
-    if (findName({own, QStringLiteral("Sheet1")}, sheetName) < 0)
+    if (indexOfName({own, QStringLiteral("Sheet1")}, sheetName) < 0)
         throw ImportError(ImportError::NoSheet, noSheetText(sheetName));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -407,7 +395,7 @@ QStringList sourceTables(Database &source)
 ImportTable readDatabaseTable(Database &source, const QString &table)
 {
     const QStringList tables = sourceTables(source);
-    const qsizetype i = findName(tables, table);
+    const qsizetype i = indexOfName(tables, table);
     if (i < 0)
         throw ImportError(ImportError::NoTable, noTableText(table));
     ImportTable out;
