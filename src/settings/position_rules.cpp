@@ -23,17 +23,28 @@ RuleRefusal refuse(const QString &text, const QString &field, const QString &tit
 
 // ---------------------------------------------------------------- rows
 
+// The rows of wzfinfo that match `where` (with its parameters), in table order.
+QVector<PositionRule> selectRules(Database &db, const QString &where = {}, const QVariantList &params = {})
+{
+    const QueryResult r = db.query(QStringLiteral("select rowid, %1, %2, %3, %4, %5 from %6%7 order by rowid")
+                                       .arg(col("方式"), col("课程"), col("范围1"), col("范围2"), col("位置分"),
+                                            quoteName(tbl::wzfinfo), where),
+                                   params);
+    QVector<PositionRule> out;
+    out.reserve(r.size());
+    for (const auto &row : r.rows)
+        out.push_back({row[0].toLongLong(), row[1].toString(), row[2].toString(), row[3].toString(),
+                       row[4].toString(), row[5].toString()});
+    return out;
+}
+
 std::optional<PositionRule> findRule(Database &db, const QString &course, const QString &value)
 {
-    const QueryResult r = db.query(
-        QStringLiteral("select rowid, %1, %2, %3, %4, %5 from %6 where %2 = ? and %5 = ? order by rowid limit 1")
-            .arg(col("方式"), col("课程"), col("范围1"), col("范围2"), col("位置分"), quoteName(tbl::wzfinfo)),
-        {course, value});
-    if (r.rows.isEmpty())
+    const QVector<PositionRule> rows =
+        selectRules(db, QStringLiteral(" where %1 = ? and %2 = ?").arg(col("课程"), col("位置分")), {course, value});
+    if (rows.isEmpty())
         return std::nullopt;
-    const auto &row = r.rows.first();
-    return PositionRule{row[0].toLongLong(), row[1].toString(), row[2].toString(), row[3].toString(),
-                        row[4].toString(), row[5].toString()};
+    return rows.first();
 }
 
 // Widths the stored texts must keep.
@@ -83,15 +94,7 @@ QVector<PositionRule> readPositionRules(Database &db)
 {
     if (!db.tableExists(tbl::wzfinfo))
         throw DbError(dberr::TableMissing, QStringLiteral("找不到表“%1”。").arg(tbl::wzfinfo));
-    const QueryResult r = db.query(QStringLiteral("select rowid, %1, %2, %3, %4, %5 from %6 order by rowid")
-                                       .arg(col("方式"), col("课程"), col("范围1"), col("范围2"), col("位置分"),
-                                            quoteName(tbl::wzfinfo)));
-    QVector<PositionRule> out;
-    out.reserve(r.size());
-    for (const auto &row : r.rows)
-        out.push_back({row[0].toLongLong(), row[1].toString(), row[2].toString(), row[3].toString(),
-                       row[4].toString(), row[5].toString()});
-    return out;
+    return selectRules(db);
 }
 
 bool sameMethod(const QString &stored, const QString &method) { return stored.trimmed() == method; }
@@ -166,14 +169,12 @@ RuleRefusal modifyPositionRule(Database &db, const RuleInput &in)
         return refuse(MethodText, QStringLiteral("course"));
     if (RuleRefusal w = widthProblem(in); w.refused)
         return w;
-    if (in.percentage)
-        db.exec(QStringLiteral("update %1 set %2 = ?, %3 = ?, %4 = ?, %5 = ? where rowid = ?")
-                    .arg(quoteName(tbl::wzfinfo), col("课程"), col("范围1"), col("范围2"), col("位置分")),
-                {course, QString(), ruleNumberText(in.share), value, row->rowid});
-    else
-        db.exec(QStringLiteral("update %1 set %2 = ?, %3 = ?, %4 = ?, %5 = ? where rowid = ?")
-                    .arg(quoteName(tbl::wzfinfo), col("课程"), col("范围1"), col("范围2"), col("位置分")),
-                {course, ruleNumberText(in.lower), ruleNumberText(in.upper), value, row->rowid});
+    // A percentage row keeps its share in 范围2 and nothing in 范围1.
+    const QString range1 = in.percentage ? QString() : ruleNumberText(in.lower);
+    const QString range2 = ruleNumberText(in.percentage ? in.share : in.upper);
+    db.exec(QStringLiteral("update %1 set %2 = ?, %3 = ?, %4 = ?, %5 = ? where rowid = ?")
+                .arg(quoteName(tbl::wzfinfo), col("课程"), col("范围1"), col("范围2"), col("位置分")),
+            {course, range1, range2, value, row->rowid});
     t.commit();
     return {};
 }
