@@ -940,18 +940,7 @@ void Frmcjfx::applyHighlight()
 
 void Frmcjfx::handOver(Win next)
 {
-    qv::handOver(
-        this, next,
-        [this] {
-            releaseGrids();
-            db_.reset();
-        },
-        [this] {
-            try {
-                db_ = openCurrent();
-            } catch (const DbError &) {
-            }
-        });
+    handOverHoldingDatabase(this, next, db_, [this] { releaseGrids(); });
 }
 
 void Frmcjfx::backToMain() { handOver(Win::Main); }

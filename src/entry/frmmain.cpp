@@ -432,18 +432,7 @@ void Frmmain::showRow(qint64 rowid)
 
 bool Frmmain::handOver(Win next)
 {
-    const bool shown = qv::handOver(
-        this, next,
-        [this] {
-            TDBGrid1->release();
-            db_.reset();
-        },
-        [this] {
-            try {
-                db_ = openCurrent();
-            } catch (const DbError &) {
-            }
-        });
+    const bool shown = handOverHoldingDatabase(this, next, db_, [this] { TDBGrid1->release(); });
     if (!shown)
         prompter().warn(QStringLiteral("操作提示"),
                         QStringLiteral("这一功能的窗口在本版本中还不能打开，请继续在本窗口中工作。"));

@@ -457,18 +457,7 @@ void Formwzf::printView()
 
 void Formwzf::backToAnalysis()
 {
-    qv::handOver(
-        this, Win::Analysis,
-        [this] {
-            TDBGrid1->release();
-            db_.reset();
-        },
-        [this] {
-            try {
-                db_ = openCurrent();
-            } catch (const DbError &) {
-            }
-        });
+    handOverHoldingDatabase(this, Win::Analysis, db_, [this] { TDBGrid1->release(); });
 }
 
 void Formwzf::closeEvent(QCloseEvent *event)

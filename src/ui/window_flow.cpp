@@ -1,6 +1,8 @@
 #include "ui/window_flow.h"
 
 #include "ui/prompter.h"
+#include "state/database.h"
+#include "state/global_state.h"
 
 #include <QCloseEvent>
 #include <QHash>
@@ -96,6 +98,23 @@ bool handOver(QWidget *from, Win next, const std::function<void()> &letGo, const
     }
     from->close();
     return true;
+}
+
+bool handOverHoldingDatabase(QWidget *from, Win next, std::unique_ptr<Database> &db,
+                             const std::function<void()> &releaseGrids)
+{
+    return handOver(
+        from, next,
+        [&] {
+            releaseGrids();
+            db.reset();
+        },
+        [&] {
+            try {
+                db = openCurrent();
+            } catch (const DbError &) {
+            }
+        });
 }
 
 void setConfirmExit(QWidget *window, bool on)

@@ -8,10 +8,13 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCloseEvent;
 
 namespace qv {
+
+class Database;
 
 enum class Win {
     Start,           // Frmks
@@ -63,6 +66,13 @@ void resetWindowFlow();
 // what `letGo` let go. True when the next window is shown.
 bool handOver(QWidget *from, Win next, const std::function<void()> &letGo = {},
               const std::function<void()> &stay = {});
+
+// The hand-over of a window that holds the current grade database open:
+// `releaseGrids` lets its grids go and `db` is closed; when the window stays,
+// `db` is opened again (left closed if that fails: the window's commands then
+// say so).
+bool handOverHoldingDatabase(QWidget *from, Win next, std::unique_ptr<Database> &db,
+                             const std::function<void()> &releaseGrids);
 
 // ---------------------------------------------------------------- exit question
 
