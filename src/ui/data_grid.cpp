@@ -399,9 +399,10 @@ void SqlTableModel::fetchMore(const QModelIndex &parent)
         total_ = before;
         return;
     }
-    // The page before, when only partly there, is read again whole.
+    // The last page is only partly there (rows were deleted from it): it
+    // grows to a whole page, read again when it is shown.
     if (before % PageSize != 0) {
-        total_ = before;  // the query gave fewer rows than it counted
+        grow(before);
         return;
     }
     beginInsertRows({}, before, before + int(rows.size()) - 1);

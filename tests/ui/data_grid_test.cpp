@@ -97,4 +97,20 @@ TEST_F(LongTable, RowsDeletedAfterAJumpLeaveTheOthersInPlace)
     EXPECT_EQ(db->scalar("select `语文` from xscj where `学号`='1203'")->toDouble(), 12.0);
 }
 
+TEST_F(LongTable, ScrollingOnAfterADeleteOnTheFirstPageReachesEveryRow)
+{
+    grid.setTable(QStringLiteral("xscj"));
+    ASSERT_TRUE(grid.refresh());
+    grid.setLocked(false);
+    SqlTableModel *m = grid.model();
+    ASSERT_TRUE(m->removeRows(3, 1));
+    ASSERT_EQ(m->rowCount(), SqlTableModel::PageSize - 1);
+    while (m->canFetchMore())
+        m->fetchMore();
+    EXPECT_EQ(m->rowCount(), Rows - 1);
+    EXPECT_EQ(number(3), "5");
+    EXPECT_EQ(number(SqlTableModel::PageSize - 1), QString::number(SqlTableModel::PageSize + 1));
+    EXPECT_EQ(number(Rows - 2), "1300");
+}
+
 }  // namespace
