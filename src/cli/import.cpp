@@ -13,7 +13,6 @@
 #include "state/numbers.h"
 #include "state/schema.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <utility>
@@ -213,8 +212,7 @@ int runImport(const QStringList &args)
         failure = e.description();
     }
     if (!failure.isEmpty()) {
-        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(target + QLatin1String(suffix));
+        removeDatabaseFiles(target);
         err(QStringLiteral("导入失败：") + failure);
         return Failed;
     }

@@ -227,6 +227,12 @@ FileKind fileKind(const QString &path)
     return FileKind::Encrypted;
 }
 
+void removeDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
 // ---------------------------------------------------------------- Statement
 
 Statement::Statement(Database &db, const QString &sql) : db_(&db), sql_(sql)

@@ -345,4 +345,9 @@ enum class FileKind {
 };
 FileKind fileKind(const QString &path);
 
+// Removes a database file together with the engine's files beside it
+// (-journal, -wal, -shm), so that a new database that was not finished
+// leaves nothing behind.
+void removeDatabaseFiles(const QString &path);
+
 }  // namespace qv

@@ -452,8 +452,7 @@ void writeImport(const QString &newPath, const ImportTable &table)
     std::unique_ptr<Database> db;
     auto removeNew = [&] {
         db.reset();
-        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(newPath + QLatin1String(suffix));
+        removeDatabaseFiles(newPath);
     };
     try {
         db = Database::create(newPath);

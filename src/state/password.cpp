@@ -25,12 +25,6 @@ QString copyBeside(const QString &path)
                                    .arg(info.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces).left(8)));
 }
 
-void removeCopy(const QString &copy)
-{
-    QFile::remove(copy);
-    QFile::remove(copy + QStringLiteral("-journal"));
-}
-
 // Writes the whole database of `db` into a new file `copy` with the key
 // `key` (empty: a plain file), keeping its user_version.
 void exportTo(Database &db, const QString &copy, const QString &key)
@@ -109,7 +103,7 @@ void rewrite(const QString &path, const QString &key, const QString &newKey)
             replaceWith(copy, path);
         }
     } catch (...) {
-        removeCopy(copy);
+        removeDatabaseFiles(copy);
         throw;
     }
     QFile::remove(copy + QStringLiteral("-journal"));
