@@ -310,13 +310,18 @@ bool Formwzf::renewConnection()
     }
 }
 
-bool Formwzf::display(const Shown &shown)
+bool Formwzf::display(const PositionView &shown)
 {
     TDBGrid1->setQuery(shown.sql, shown.params);
     TDBGrid1->setCaption(shown.caption);
     const bool ok = TDBGrid1->refresh();
-    Current = ok ? shown : Shown();
+    Current = ok ? shown : PositionView();
     return ok;
+}
+
+bool Formwzf::displayTable(const QString &table, const QString &caption)
+{
+    return display({table, QStringLiteral("select * from %1 order by rowid").arg(quoteName(table)), {}, caption});
 }
 
 void Formwzf::convert()
@@ -332,8 +337,7 @@ void Formwzf::convert()
         tellProblem(r);
         return;
     }
-    display({ConversionTable, QStringLiteral("select * from %1 order by rowid").arg(quoteName(ConversionTable)),
-             QStringLiteral("全年级位置分换算表"), {}});
+    displayTable(ConversionTable, QStringLiteral("全年级位置分换算表"));
     Commandtj->setEnabled(true);
     // 生成换算表 dropped the comparison and the tables it is built from.
     Commanddb->setEnabled(false);
@@ -360,8 +364,7 @@ void Formwzf::statistics()
         return;
     }
     ClassPresent = r.classPresent;
-    display({PositionTable, QStringLiteral("select * from %1 order by rowid").arg(quoteName(PositionTable)),
-             QStringLiteral("全年级位置分表"), {}});
+    displayTable(PositionTable, QStringLiteral("全年级位置分表"));
     Commanddb->setEnabled(true);
 }
 
@@ -380,8 +383,7 @@ void Formwzf::compare()
         tellProblem(r);
         return;
     }
-    display({ComparisonTable, QStringLiteral("select * from %1 order by rowid").arg(quoteName(ComparisonTable)),
-             ComparisonCaption, {}});
+    displayTable(ComparisonTable, ComparisonCaption);
 }
 
 void Formwzf::showCompare()
@@ -395,8 +397,7 @@ void Formwzf::showCompare()
         prompter().notice(Tip, NoComparison);
         return;
     }
-    display({ComparisonTable, QStringLiteral("select * from %1 order by rowid").arg(quoteName(ComparisonTable)),
-             ComparisonCaption, {}});
+    displayTable(ComparisonTable, ComparisonCaption);
 }
 
 void Formwzf::showView()
@@ -425,7 +426,7 @@ void Formwzf::showView()
                  (c.order != PositionViewChoice::CourseDesc || db_->hasColumn(v.table, c.course));
     } catch (const DbError &) {
     }
-    if (!exists || !display({v.table, v.sql, v.caption, v.params}))
+    if (!exists || !display(v))
         prompter().notice(Tip, NoPositionTable);
 }
 

@@ -4,9 +4,9 @@
 // several orders.
 #pragma once
 
+#include "positions/positions.h"
 #include "state/global_state.h"
 
-#include <QVariantList>
 #include <QWidget>
 
 #include <array>
@@ -63,11 +63,7 @@ public:
     std::array<bool, MaxClasses + 1> ClassPresent{};
 
     // The query the grid shows, for export and print.
-    struct Shown {
-        QString table, sql, caption;
-        QVariantList params;
-    };
-    Shown Current;
+    PositionView Current;
 
     // Commands (the buttons call these).
     void convert();       // 生成换算表
@@ -87,7 +83,9 @@ private:
     void connectCommands();
     void load();
     // False when the grid cannot read the query (a table or column missing).
-    bool display(const Shown &shown);
+    bool display(const PositionView &shown);
+    // A whole table in its own order.
+    bool displayTable(const QString &table, const QString &caption);
     // The grid lets go of the tables and the window takes a fresh connection.
     // Reloads the course list too, and the course box with it.
     bool renewConnection();
