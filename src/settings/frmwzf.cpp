@@ -266,17 +266,21 @@ RuleInput Frmwzf::typed() const
     return in;
 }
 
-QLineEdit *Frmwzf::field(const QString &name) const
+QWidget *Frmwzf::field(RuleRefusal::Box box) const
 {
-    if (name == QLatin1String("share"))
+    switch (box) {
+    case RuleRefusal::Share:
         return Textb;
-    if (name == QLatin1String("lower"))
+    case RuleRefusal::Lower:
         return Textd;
-    if (name == QLatin1String("upper"))
+    case RuleRefusal::Upper:
         return Textg;
-    if (name == QLatin1String("value"))
+    case RuleRefusal::Value:
         return Option1->isChecked() ? Textwzfb : Textwzf;
-    return nullptr;
+    case RuleRefusal::Course:
+        break;
+    }
+    return Combokc;
 }
 
 void Frmwzf::addRule()
@@ -293,10 +297,7 @@ void Frmwzf::addRule()
     }
     if (r.refused) {
         prompter().warn(r.title, r.text);
-        if (QLineEdit *f = field(r.field))
-            f->setFocus();
-        else
-            Combokc->setFocus();
+        field(r.field)->setFocus();
         return;
     }
     // The next, lower level follows: one less, and a range starts where this one ended.

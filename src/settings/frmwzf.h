@@ -1,6 +1,8 @@
 // The position-score settings window: edits the conversion rules in wzfinfo.
 #pragma once
 
+#include "settings/position_rules.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -16,7 +18,6 @@ namespace qv {
 
 class Database;
 class DataGrid;
-struct RuleInput;
 
 class Frmwzf : public QWidget {
     Q_OBJECT
@@ -55,7 +56,7 @@ private:
     void loadGridRow(int row);
     void selectMethod(bool percentage);
     RuleInput typed() const;
-    QLineEdit *field(const QString &name) const;
+    QWidget *field(RuleRefusal::Box box) const;
     std::unique_ptr<Database> db_;
 };
 

@@ -16,7 +16,7 @@ const QString MethodText = QStringLiteral(
 
 QString col(const char *name) { return quoteName(QString::fromUtf8(name)); }
 
-RuleRefusal refuse(const QString &text, const QString &field, const QString &title = Title)
+RuleRefusal refuse(const QString &text, RuleRefusal::Box field, const QString &title = Title)
 {
     return {true, title, text, field};
 }
@@ -55,7 +55,7 @@ RuleRefusal widthProblem(const RuleInput &in)
         return refuse(QStringLiteral("位置分值“%1”太长了，最多只能有%2个字符（如：10、A、B+）。请在“位置分”中重新输入吧！")
                           .arg(value)
                           .arg(PositionValueWidth),
-                      QStringLiteral("value"));
+                      RuleRefusal::Value);
     const auto tooLong = [](const QString &typed) { return textWidth(ruleNumberText(typed)) > PositionRangeWidth; };
     const auto message = [](const QString &typed, const QString &box) {
         return QStringLiteral("“%1”中的数值%2太长了，最多只能有%3个字符。请在“%1”中重新输入吧！")
@@ -64,12 +64,12 @@ RuleRefusal widthProblem(const RuleInput &in)
     };
     if (in.percentage) {
         if (tooLong(in.share))
-            return refuse(message(in.share, QStringLiteral("百分比")), QStringLiteral("share"));
+            return refuse(message(in.share, QStringLiteral("百分比")), RuleRefusal::Share);
     } else {
         if (tooLong(in.lower))
-            return refuse(message(in.lower, QStringLiteral("取值范围1")), QStringLiteral("lower"));
+            return refuse(message(in.lower, QStringLiteral("取值范围1")), RuleRefusal::Lower);
         if (tooLong(in.upper))
-            return refuse(message(in.upper, QStringLiteral("取值范围2")), QStringLiteral("upper"));
+            return refuse(message(in.upper, QStringLiteral("取值范围2")), RuleRefusal::Upper);
     }
     return {};
 }
@@ -106,27 +106,27 @@ RuleRefusal addPositionRule(Database &db, const RuleInput &in)
     const QString course = in.course.trimmed();
     const QString value = in.value.trimmed();
     if (course.isEmpty())
-        return refuse(QStringLiteral("你还没有选定课程呢！（如：语文）"), QStringLiteral("course"));
+        return refuse(QStringLiteral("你还没有选定课程呢！（如：语文）"), RuleRefusal::Course);
     if (in.percentage) {
         if (in.share.trimmed().isEmpty())
             return refuse(QStringLiteral("你还没有设定一个合适的百分比范围值。请在“百分比”中重新输入吧！（如：90）"),
-                          QStringLiteral("share"));
+                          RuleRefusal::Share);
         if (value.isEmpty())
             return refuse(QStringLiteral("你还没有设定左边的百分比值将要换算成的“位置分”。请在“位置分”中重新输入吧！（如：10）"),
-                          QStringLiteral("value"));
+                          RuleRefusal::Value);
     } else {
         if (in.lower.trimmed().isEmpty())
             return refuse(QStringLiteral("你还没有设定一个较低的分数范围值。请在“取值范围1”中重新输入吧！（如：90）"),
-                          QStringLiteral("lower"));
+                          RuleRefusal::Lower);
         if (in.upper.trimmed().isEmpty())
             return refuse(QStringLiteral("你还没有设定一个较高的分数范围值。请在“取值范围2”中重新输入吧！（如：100）"),
-                          QStringLiteral("upper"));
+                          RuleRefusal::Upper);
         if (value.isEmpty())
             return refuse(QStringLiteral("你还没有设定左边的分数范围值将要换算成的“位置分”。请在“位置分”中重新输入吧！（如：10）"),
-                          QStringLiteral("value"));
+                          RuleRefusal::Value);
         if (val(in.upper.trimmed()) - val(in.lower.trimmed()) <= 0)
             return refuse(QStringLiteral("你应该在请在“取值范围1”中输入一个较低的分数范围值，而在“取值范围2”中输入一个较高的分数范围值。"),
-                          QStringLiteral("lower"), QStringLiteral("操作提示：取值范围大小颠倒"));
+                          RuleRefusal::Lower, QStringLiteral("操作提示：取值范围大小颠倒"));
     }
     if (RuleRefusal w = widthProblem(in); w.refused)
         return w;
@@ -135,10 +135,10 @@ RuleRefusal addPositionRule(Database &db, const RuleInput &in)
     const std::optional<QVariant> last = db.scalar(
         QStringLiteral("select %1 from %2 order by rowid desc limit 1").arg(col("方式"), quoteName(tbl::wzfinfo)));
     if (last && !sameMethod(last->toString(), in.method()))
-        return refuse(MethodText, QStringLiteral("course"));
+        return refuse(MethodText, RuleRefusal::Course);
     if (findRule(db, course, value))
         return refuse(course + value + QStringLiteral("分的位置分项已经存在啦！如果你想修改它，请按“修改”吧。"),
-                      QStringLiteral("value"));
+                      RuleRefusal::Value);
     if (in.percentage)
         db.exec(QStringLiteral("insert into %1(%2, %3, %4, %5) values(?, ?, ?, ?)")
                     .arg(quoteName(tbl::wzfinfo), col("方式"), col("课程"), col("范围2"), col("位置分")),
@@ -157,7 +157,7 @@ RuleRefusal modifyPositionRule(Database &db, const RuleInput &in)
     const QString value = in.value.trimmed();
     const QString missing = course + QStringLiteral("位置分为") + value +
                             QStringLiteral(" 的记录根本不存在啦！如何修改它？是不是你按错键了，应该按“添加”吧！");
-    RuleRefusal notFound = refuse(missing, QStringLiteral("value"));
+    RuleRefusal notFound = refuse(missing, RuleRefusal::Value);
     notFound.plain = true;
     if (!db.tableExists(tbl::wzfinfo))
         return notFound;
@@ -166,7 +166,7 @@ RuleRefusal modifyPositionRule(Database &db, const RuleInput &in)
     if (!row)
         return notFound;
     if (!sameMethod(row->method, in.method()))
-        return refuse(MethodText, QStringLiteral("course"));
+        return refuse(MethodText, RuleRefusal::Course);
     if (RuleRefusal w = widthProblem(in); w.refused)
         return w;
     // A percentage row keeps its share in 范围2 and nothing in 范围1.

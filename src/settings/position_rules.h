@@ -57,8 +57,8 @@ struct RuleRefusal {
     bool refused = false;
     QString title;
     QString text;
-    // The input box to give the focus to: "course", "share", "lower", "upper" or "value".
-    QString field;
+    // The input box to give the focus to.
+    enum Box { Course, Share, Lower, Upper, Value } field = Course;
     // Told in a plain box (修改 of a level that does not exist) rather than a warning.
     bool plain = false;
 };
