@@ -185,8 +185,7 @@ void Frmdklr::showStudent(const single::Student &s)
 
 void Frmdklr::setGridStatement(const QString &classText)
 {
-    gridQuery_ = single::gridQuery(classText);
-    TDBGrid1->setTable(gridQuery_);
+    TDBGrid1->setTable(single::gridQuery(classText));
 }
 
 void Frmdklr::refreshGrid()
@@ -215,12 +214,7 @@ void Frmdklr::loadGridRow(int row)
     SqlTableModel *m = TDBGrid1->model();
     Textfenshu->clear();
     // The row clicked, so that students sharing a number each get their score.
-    shownRowid_ = 0;
-    try {
-        if (db_)
-            shownRowid_ = single::rowidAt(*db_, gridQuery_, row);
-    } catch (const DbError &) {
-    }
+    shownRowid_ = m->rowidAt(row);
     Textkh->setText(HasExamNumber ? shown(m->rawValue(row, QStringLiteral("考号"))) : QString());
     Textxh->setText(shown(m->rawValue(row, QStringLiteral("学号"))));
     Textxm->setText(shown(m->rawValue(row, QStringLiteral("姓名"))));

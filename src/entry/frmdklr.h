@@ -63,8 +63,6 @@ private:
     // while it still carries the number shown, so students sharing a number
     // each get their own score.
     qint64 shownRowid_ = 0;
-    // The query the grid shows.
-    TableQuery gridQuery_;
 };
 
 }  // namespace qv

@@ -114,16 +114,6 @@ void storeScoreAt(Database &db, const QString &course, qint64 rowid, const QStri
     db.exec(QStringLiteral("update `xscj` set %1=? where rowid=?").arg(quoteName(course)), {score, rowid});
 }
 
-qint64 rowidAt(Database &db, const TableQuery &query, int position)
-{
-    if (position < 0)
-        return 0;
-    TableQuery one = query;
-    one.limitTo(1, position);
-    const auto v = db.scalar(one.rowidSql(), one.params());
-    return v ? v->toLongLong() : 0;
-}
-
 int tableRowOfRowid(Database &db, qint64 rowid)
 {
     return int(db.scalar(QStringLiteral("select count(*) from `xscj` where rowid<?"), {rowid})->toLongLong());

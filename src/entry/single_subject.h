@@ -65,10 +65,6 @@ void storeScoreAt(Database &db, const QString &course, qint64 rowid, const QStri
 // 0-based position of a row in table order.
 int tableRowOfRowid(Database &db, qint64 rowid);
 
-// The rowid of the row at a 0-based position of the grid's query; 0 when
-// there is none.
-qint64 rowidAt(Database &db, const TableQuery &query, int position);
-
 // True when the student has no number (Null or blank).
 bool hasNoNumber(const Student &s);
 

@@ -262,6 +262,12 @@ QVariant SqlTableModel::rawValue(int row, int column) const
     return page->rows[row % PageSize].value(column);
 }
 
+qint64 SqlTableModel::rowidAt(int row) const
+{
+    const Page *page = pageOf(row);
+    return page ? page->ids[row % PageSize] : 0;
+}
+
 void SqlTableModel::setCellStyle(CellStyle style)
 {
     style_ = std::move(style);
@@ -323,8 +329,8 @@ bool SqlTableModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     const int r = index.row();
     const int c = index.column();
-    const Page *page = pageOf(r);
-    if (!page || page->ids[r % PageSize] == 0)
+    const qint64 rowid = rowidAt(r);
+    if (rowid == 0)
         return false;
     if (editCheck_ && !editCheck_(columns_.value(c), value.toString()))
         return false;
@@ -341,7 +347,7 @@ bool SqlTableModel::setData(const QModelIndex &index, const QVariant &value, int
     }
     try {
         connection()->exec(QStringLiteral("update %1 set %2=? where rowid=?").arg(quoteName(query_.table), quoteName(columns_[c])),
-                           {stored, page->ids[r % PageSize]});
+                           {stored, rowid});
     } catch (const DbError &) {
         return false;
     }
@@ -356,10 +362,9 @@ bool SqlTableModel::removeRows(int row, int count, const QModelIndex &parent)
         return false;
     QVector<qint64> ids;
     for (int i = row; i < row + count; ++i) {
-        const Page *page = pageOf(i);
-        if (!page || page->ids[i % PageSize] == 0)
+        ids << rowidAt(i);
+        if (ids.last() == 0)
             return false;
-        ids << page->ids[i % PageSize];
     }
     try {
         Database *db = connection();

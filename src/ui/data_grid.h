@@ -64,6 +64,9 @@ public:
     // a null value for rows beyond.
     QVariant rawValue(int row, int column) const;
     QVariant rawValue(int row, const QString &column) const { return rawValue(row, columnIndex(column)); }
+    // The rowid of a row the model has reached in the query of setTable (its
+    // page is read when needed); 0 beyond the rows, or after setQuery.
+    qint64 rowidAt(int row) const;
 
     void setEditable(bool on) { editable_ = on; }
     bool editable() const { return editable_ && !query_.empty(); }
