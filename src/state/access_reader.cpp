@@ -2,6 +2,7 @@
 
 #include "state/database.h"
 #include "state/isolated_read.h"
+#include "state/numbers.h"
 
 #include <QDataStream>
 #include <QDate>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QTime>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -174,17 +174,6 @@ QString dateText(double v)
     return d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + t.toString(QStringLiteral("HH:mm:ss"));
 }
 
-// A single-precision value as the double of its shortest decimal form
-// (72.3 stays 72.3, never 72.30000305).
-double singleValue(float f)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, f);
-    double d = 0;
-    std::from_chars(buf, r.ptr, d);
-    return d;
-}
-
 quint32 le(const unsigned char *p, int n)
 {
     quint32 v = 0;
@@ -300,7 +289,7 @@ Answer readTable(MdbHandle *mdb, MdbCatalogEntry *entry, ForeignTable &out)
                     const quint32 u = le(p, 4);
                     float fl;
                     std::memcpy(&fl, &u, 4);
-                    row.append(std::isfinite(fl) ? QVariant(singleValue(fl)) : QVariant());
+                    row.append(std::isfinite(fl) ? QVariant(storeSingle(fl)) : QVariant());
                 } else {
                     row.append(QVariant());
                 }
