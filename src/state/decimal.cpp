@@ -142,56 +142,6 @@ QString decimalText(const Scaled &d)
 
 }  // namespace
 
-bool readDecimal(const QString &text, DecimalDigits &out)
-{
-    int i = 0;
-    const int n = text.size();
-    auto ch = [&](int k) -> QChar { return k < n ? text.at(k) : QChar(); };
-    while (i < n && (ch(i) == u' ' || ch(i) == u'\t' || ch(i) == QChar(0x3000)))
-        ++i;
-    out = {};
-    bool negative = false;
-    if (ch(i) == u'+' || ch(i) == u'-') {
-        negative = ch(i) == u'-';
-        ++i;
-    }
-    bool dot = false, any = false;
-    for (; i < n; ++i) {
-        const QChar c = ch(i);
-        if (c >= u'0' && c <= u'9') {
-            any = true;
-            if (!(out.digits.empty() && c == u'0'))
-                out.digits += char(c.unicode());
-            if (dot)
-                --out.exponent;
-        } else if (c == u'.' && !dot) {
-            dot = true;
-        } else {
-            break;
-        }
-    }
-    if (!any)
-        return false;
-    if (ch(i) == u'e' || ch(i) == u'E') {
-        int j = i + 1;
-        bool minus = false;
-        if (ch(j) == u'+' || ch(j) == u'-') {
-            minus = ch(j) == u'-';
-            ++j;
-        }
-        long e = 0;
-        bool expDigits = false;
-        for (; j < n && ch(j) >= u'0' && ch(j) <= u'9'; ++j) {
-            expDigits = true;
-            e = std::min(e * 10 + (ch(j).unicode() - u'0'), 100000L);
-        }
-        if (expDigits)
-            out.exponent += minus ? -e : e;
-    }
-    out.negative = negative && !out.digits.empty();
-    return true;
-}
-
 QString exactDecimalSum(const QStringList &texts)
 {
     std::vector<Scaled> values;

@@ -1,5 +1,8 @@
 #include "state/numbers.h"
 
+#include "state/decimal.h"
+
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -99,6 +102,41 @@ double val(const QString &text)
         return 0.0;
     const double d = std::strtod(num.c_str(), nullptr);
     return std::isfinite(d) ? d : 0.0;
+}
+
+bool readDecimal(const QString &text, DecimalDigits &out)
+{
+    out = {};
+    std::string num;
+    if (!leadingNumber(text, num))
+        return false;
+    size_t i = 0;
+    const bool negative = num[0] == '-';
+    if (num[0] == '+' || num[0] == '-')
+        ++i;
+    bool dot = false;
+    for (; i < num.size() && num[i] != 'e'; ++i) {
+        if (num[i] == '.') {
+            dot = true;
+            continue;
+        }
+        if (!(out.digits.empty() && num[i] == '0'))
+            out.digits += num[i];
+        if (dot)
+            --out.exponent;
+    }
+    if (i < num.size()) {
+        // The exponent, as leadingNumber took it: "e", a sign, digits.
+        const bool minus = num[++i] == '-';
+        if (num[i] == '+' || num[i] == '-')
+            ++i;
+        long e = 0;
+        for (; i < num.size(); ++i)
+            e = std::min(e * 10 + (num[i] - '0'), 100000L);
+        out.exponent += minus ? -e : e;
+    }
+    out.negative = negative && !out.digits.empty();
+    return true;
 }
 
 double valueOf(const QVariant &v)
