@@ -64,6 +64,16 @@ DbError noTable(const QString &table)
                    QStringLiteral("找不到输入表或查询“%1”。请确定它存在并且名称拼写正确。").arg(table));
 }
 
+// The first 0x20 bytes of an Access file: a zero byte, then at 4 the name of
+// its engine.
+bool accessHead(const QByteArray &head)
+{
+    if (head.size() < 0x20 || head[0] != '\0')
+        return false;
+    const QByteArray magic = head.mid(4, 16);
+    return magic == QByteArray("Standard Jet DB", 16) || magic == QByteArray("Standard ACE DB", 16);
+}
+
 enum class Header { Missing, NotAccess, Access, Unreadable };
 
 // What the first bytes say; an Access file is also checked to be long
@@ -77,7 +87,7 @@ Header header(const QString &path)
     if (!info.isFile() || !f.open(QIODevice::ReadOnly))
         return Header::Unreadable;
     const QByteArray head = f.read(0x20);
-    if (!isAccessFile(path))
+    if (!accessHead(head))
         return Header::NotAccess;
     const quint32 version = quint8(head[0x14]) | quint32(quint8(head[0x15])) << 8 | quint32(quint8(head[0x16])) << 16 |
                             quint32(quint8(head[0x17])) << 24;
@@ -416,11 +426,7 @@ bool isAccessFile(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray head = f.read(0x20);
-    if (head.size() < 0x20 || head[0] != '\0')
-        return false;
-    const QByteArray magic = head.mid(4, 16);
-    return magic == QByteArray("Standard Jet DB", 16) || magic == QByteArray("Standard ACE DB", 16);
+    return accessHead(f.read(0x20));
 }
 
 QStringList accessTableNames(const QString &path)
