@@ -837,10 +837,7 @@ void Frmcjfx::rowChanged(int row)
 
 void Frmcjfx::showRowCount()
 {
-    const int row = TDBGrid1->currentRow();
-    const QString total = QString::number(TDBGrid1->totalRows());
-    Labeljl->setText(row < 0 ? QStringLiteral("共%1行").arg(total)
-                             : QStringLiteral("共%1行，第%2行").arg(total, QString::number(row + 1)));
+    Labeljl->setText(TDBGrid1->rowCountText());
 }
 
 // ------------------------------------------------------------------ highlight

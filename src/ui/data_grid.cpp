@@ -476,6 +476,14 @@ void DataGrid::setCurrentRow(int row)
     view_->scrollTo(view_->currentIndex());
 }
 
+QString DataGrid::rowCountText() const
+{
+    const int row = currentRow();
+    const QString total = QString::number(totalRows());
+    return row < 0 ? QStringLiteral("共%1行").arg(total)
+                   : QStringLiteral("共%1行，第%2行").arg(total, QString::number(row + 1));
+}
+
 void DataGrid::moveLast() { setCurrentRow(model_->totalRows() - 1); }
 
 void DataGrid::setLocked(bool locked)

@@ -155,6 +155,8 @@ public:
     void setCurrentRow(int row);
     void moveLast();
     int totalRows() const { return model_->totalRows(); }
+    // The row counter under a grid: 共N行, and ，第M行 when a row is current.
+    QString rowCountText() const;
 
     // Locked: no in-place edit and no row delete.
     void setLocked(bool locked);
