@@ -493,7 +493,6 @@ void DataGrid::setLocked(bool locked)
     view_->setEditTriggers(locked ? QAbstractItemView::NoEditTriggers
                                   : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                         QAbstractItemView::AnyKeyPressed);
-    view_->setSelectionBehavior(locked ? QAbstractItemView::SelectItems : QAbstractItemView::SelectItems);
 }
 
 void DataGrid::setStriped(bool on) { view_->setAlternatingRowColors(on); }

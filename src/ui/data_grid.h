@@ -42,8 +42,6 @@ public:
 
     QString sql() const { return sql_; }
     QString table() const { return query_.table; }
-    // The query of setTable (empty after setQuery).
-    const TableQuery &tableQuery() const { return query_; }
     QStringList columnNames() const { return columns_; }
     int columnIndex(const QString &name) const { return columns_.indexOf(name); }
     // Number of rows of the whole query (not only those fetched so far).
