@@ -11,6 +11,7 @@
 // prints or saves a PDF.
 #pragma once
 
+#include <QDate>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -25,7 +26,9 @@ namespace qv {
 struct PageOp {
     enum Kind { Text, Box, Line, NewPage, End };
     Kind kind = Text;
-    int page = 1;              // 1-based page the operation is on
+    int page = 1;              // 1-based sheet of the whole document the operation is on
+    int part = 1;              // 1-based part of the document (a notice, a course's mark sheet)
+    int number = 1;            // the page number printed on that sheet: from 1 in each part
     double x = 0, y = 0;       // Text: start of the line, y its top; Box, Line: first corner / start
     double x2 = 0, y2 = 0;     // Box: opposite corner; Line: end
     QString text;              // Text: the printed text, tabs included; Box: its text
@@ -80,6 +83,20 @@ public:
     void setTabWidth(double mm) { tabWidth_ = mm; }
     double tabWidth() const { return tabWidth_; }
     void setTabStops(const QVector<double> &stops) { tabStops_ = stops; }
+    QVector<double> tabStops() const { return tabStops_; }
+
+    // Tab stops fitted to lines whose pieces stand in columns, each line
+    // starting at `left` and given as its pieces by column. A piece followed
+    // by pieces that are a single tab runs on over those columns (a header
+    // over two columns of values: {"班级名次", "\t", "年级名次"} over the
+    // class rank, an empty column and the grade rank), and the columns it
+    // runs over stay narrower than it, so that the one tab printed after it
+    // reaches the column after them. Every column is at least
+    // `minColumn` wide when all of them then fit before `right`, else as
+    // wide as its widest piece and a small gap. Widths are those of
+    // textWidth() at `points`. Returns the x of the stops of columns 1 on.
+    static QVector<double> fitTabStops(double left, const QVector<QStringList> &lines, double points,
+                                       double right = RuleRight, double minColumn = 15.0);
 
     // Prints a line: the text at the current position, each tab moving on
     // to the next tab stop; then the position goes to the start of the next
@@ -100,12 +117,25 @@ public:
 
     // Starts a new page at its top left corner.
     void newPage();
+    // Starts a new part of the document (the notice of the next student, the
+    // mark sheet of the next course) on a new page whose number is 1; at the
+    // very start of the document it only begins part 1.
+    void newPart();
+    int part() const { return part_; }
     // Ends the document.
     virtual void endDoc();
-    // The current page, from 1.
+    // The current sheet of the whole document, from 1.
     int page() const { return page_; }
+    // The page number printed on it: from 1 in each part.
+    int pageNumber() const { return number_; }
     // The page number as printed: the number after one blank.
-    QString pageText() const { return QStringLiteral(" ") + QString::number(page_); }
+    QString pageText() const { return QStringLiteral(" ") + QString::number(number_); }
+
+    // The date printed as 打印时间 (today unless set), and its printed form:
+    // the short Chinese date, "2026/12/13".
+    void setPrintDate(const QDate &date) { printDate_ = date; }
+    QDate printDate() const { return printDate_.isValid() ? printDate_ : QDate::currentDate(); }
+    QString printDateText() const;
 
 protected:
     virtual void draw(const PageOp &op) = 0;
@@ -120,6 +150,10 @@ private:
     QVector<double> tabStops_;
     double lineWidth_ = 0.25;
     int page_ = 1;
+    int part_ = 1;
+    int number_ = 1;
+    bool drawn_ = false;  // anything drawn since the document began
+    QDate printDate_;
 };
 
 class RecordingPageWriter : public PageWriter {
@@ -129,6 +163,9 @@ public:
 
     void endDoc() override;
     int pageCount() const { return page(); }
+    int partCount() const { return part(); }
+    // The sheets of one part, in order.
+    QVector<int> partPages(int part) const;
     // The operations of one page.
     QVector<PageOp> pageOps(int page) const;
     // The texts printed (Text and Box), on one page or (0) on all pages.
@@ -152,12 +189,20 @@ void setupA4(QPrinter &printer);
 // The text shown when the user asks to print and there is no printer.
 QString noPrinterText();
 
+// What the user did with a document in the print preview.
+enum class PreviewOutcome {
+    Closed,    // closed it without printing or saving (also: printing refused, no printer)
+    Printed,   // printed it
+    SavedPdf,  // saved it as a PDF file
+};
+
 // Shows a finished document in the print preview, whose window carries
 // `caption`; the user prints from there or saves a PDF. Returns when the
-// preview is closed.
-void showPreview(const RecordingPageWriter &doc, const QString &caption);
-// Tests replace the preview window: the hook gets the document instead.
-using PreviewHook = std::function<void(const RecordingPageWriter &doc, const QString &caption)>;
+// preview is closed, with what the user did.
+PreviewOutcome showPreview(const RecordingPageWriter &doc, const QString &caption);
+// Tests replace the preview window: the hook gets the document instead and
+// says what the user did.
+using PreviewHook = std::function<PreviewOutcome(const RecordingPageWriter &doc, const QString &caption)>;
 void setPreviewHook(PreviewHook hook);
 
 // The program's writer: at endDoc() the document is shown in the preview.
@@ -165,9 +210,12 @@ class QtPageWriter : public RecordingPageWriter {
 public:
     explicit QtPageWriter(const QString &caption = {}) : caption_(caption) {}
     void endDoc() override;
+    // What the user did in the preview shown at endDoc().
+    PreviewOutcome outcome() const { return outcome_; }
 
 private:
     QString caption_;
+    PreviewOutcome outcome_ = PreviewOutcome::Closed;
 };
 
 }  // namespace qv

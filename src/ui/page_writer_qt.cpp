@@ -381,6 +381,10 @@ public:
         }
     }
 
+    // What the user did before closing: printing or saving counts once it
+    // went through; a later one replaces an earlier one.
+    PreviewOutcome outcome() const { return outcome_; }
+
 private:
     void showPage()
     {
@@ -405,6 +409,8 @@ private:
             return;
         if (!renderDocument(doc_, printer))
             prompter().warn(QStringLiteral("错误提示"), noPrinterText());
+        else
+            outcome_ = PreviewOutcome::Printed;
     }
 
     void savePdf()
@@ -416,9 +422,10 @@ private:
         if (QFileInfo::exists(*path) &&
             !prompter().ask(QStringLiteral("操作询问"), QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(*path)))
             return;
-        if (renderToPdf(doc_, *path))
+        if (renderToPdf(doc_, *path)) {
+            outcome_ = PreviewOutcome::SavedPdf;
             prompter().notice(QStringLiteral("操作提示"), QStringLiteral("已经保存为PDF文件：") + *path);
-        else
+        } else
             prompter().warn(QStringLiteral("操作提示"), QStringLiteral("无法写入文件“%1”。").arg(*path));
     }
 
@@ -426,6 +433,7 @@ private:
     QPrinter printer_;
     QPrintPreviewWidget *view_;
     QLabel *pageLabel_;
+    PreviewOutcome outcome_ = PreviewOutcome::Closed;
 };
 }  // namespace
 
@@ -492,14 +500,13 @@ bool renderToPdf(const RecordingPageWriter &doc, const QString &path)
 
 void setPreviewHook(PreviewHook h) { hook() = std::move(h); }
 
-void showPreview(const RecordingPageWriter &doc, const QString &caption)
+PreviewOutcome showPreview(const RecordingPageWriter &doc, const QString &caption)
 {
-    if (hook()) {
-        hook()(doc, caption);
-        return;
-    }
+    if (hook())
+        return hook()(doc, caption);
     PreviewDialog d(doc, caption, QApplication::activeWindow());
     d.exec();
+    return d.outcome();
 }
 
 void QtPageWriter::endDoc()
@@ -507,7 +514,7 @@ void QtPageWriter::endDoc()
     if (ended)
         return;
     RecordingPageWriter::endDoc();
-    showPreview(*this, caption_);
+    outcome_ = showPreview(*this, caption_);
 }
 
 }  // namespace qv

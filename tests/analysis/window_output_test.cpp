@@ -28,6 +28,7 @@ struct PreviewCatcher {
             ++shown;
             texts = doc.texts();
             caption = c;
+            return PreviewOutcome::Printed;
         });
     }
     ~PreviewCatcher() { setPreviewHook({}); }

@@ -49,6 +49,7 @@ struct PreviewSpy {
             caption = c;
             gridCaptionMeanwhile = grid->caption();
             doc.ops = d.ops;
+            return PreviewOutcome::Printed;
         });
     }
     ~PreviewSpy() { setPreviewHook({}); }

@@ -1,0 +1,7 @@
+#include "notices/frmcjd.h"
+
+namespace qv {
+
+Frmcjd::Frmcjd(QWidget *parent) : QWidget(parent) {}
+
+}  // namespace qv

@@ -1,0 +1,1 @@
+#include "notices/notices.h"
