@@ -8,7 +8,8 @@
 // to drawing operations. RecordingPageWriter keeps them (tests look at
 // positions, fonts and texts); QtPageWriter keeps them too and, at the end
 // of the document, shows them in the print preview, from which the user
-// prints or saves a PDF.
+// prints or saves a PDF. The painting (output/page_render.h) needs QtGui
+// only; the preview needs the widgets.
 #pragma once
 
 #include <QDate>
@@ -18,8 +19,8 @@
 #include <QVector>
 #include <functional>
 
-class QPainter;
-class QPrinter;
+// Painting the recorded documents (renderDocument, renderToPdf, setupA4).
+#include "output/page_render.h"
 
 namespace qv {
 
@@ -176,15 +177,6 @@ public:
 protected:
     void draw(const PageOp &op) override { ops.push_back(op); }
 };
-
-// Paints the recorded document on a printer or PDF writer, page by page.
-// False when the device could not be painted on.
-bool renderDocument(const RecordingPageWriter &doc, QPrinter &printer);
-// Writes the document as a PDF file. False when it could not be written.
-bool renderToPdf(const RecordingPageWriter &doc, const QString &path);
-// Sets a printer to the pages the documents are laid out on: A4 portrait
-// with 5 mm margins.
-void setupA4(QPrinter &printer);
 
 // The text shown when the user asks to print and there is no printer.
 QString noPrinterText();

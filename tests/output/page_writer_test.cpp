@@ -1,10 +1,13 @@
-// The page writer: positions, fonts, tab stops, rules, pages; the recorded
-// document painted as a PDF; the preview window's print and PDF commands.
+// The page writer: positions, fonts, tab stops, rules, pages, parts; the
+// recorded document painted as a PDF; the preview window's print and PDF
+// commands and what it says the user did.
+#include "output/page_render.h"
 #include "output/page_writer.h"
 #include "support/scripted_prompter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
 #include <QFile>
 #include <QPrinterInfo>
@@ -14,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace qv;
 using qv::test::ScriptedPrompter;
@@ -163,6 +168,205 @@ TEST(PageWriter, PreviewRefusesToPrintWithoutPrinterAndSavesPdf)
     EXPECT_TRUE(QFile::exists(pdf));
 }
 
+// The pieces of a printed line, by column: a header's piece that runs on
+// over a column is followed by "\t", as fitTabStops takes it.
+struct Fitted {
+    QVector<double> stops;
+    PageOp header, values;
+};
+
+Fitted printFitted(const QStringList &headerByColumn, const QString &header, const QStringList &valuesByColumn,
+                   double right)
+{
+    RecordingPageWriter w;
+    w.setFontSize(12);
+    Fitted f;
+    f.stops = PageWriter::fitTabStops(20, {headerByColumn, valuesByColumn}, 12, right);
+    w.setTabStops(f.stops);
+    w.setX(20);
+    w.print(header);
+    w.setX(20);
+    w.print(valuesByColumn.join(QLatin1Char('\t')));
+    f.header = w.ops[0];
+    f.values = w.ops[1];
+    return f;
+}
+
+// Each piece starts behind the end of the one before it.
+void expectNoOverlap(const PageOp &line, double points)
+{
+    RecordingPageWriter w;
+    w.setFontSize(points);
+    const QStringList pieces = line.pieces();
+    ASSERT_EQ(pieces.size(), line.pieceX.size());
+    for (int i = 1; i < pieces.size(); ++i)
+        EXPECT_GT(line.pieceX[i], line.pieceX[i - 1] + w.textWidth(pieces[i - 1])) << pieces[i].toStdString();
+}
+
+// The identity line: a wide 学号, a four-character name, and "班级名次" over
+// the class rank and an empty column; the header's one tab after it lands on
+// the grade rank printed after two tabs. With room, columns are 15 mm at
+// least; without it, narrower.
+TEST(PageWriter, FittedStopsLineUpAnIdentityLineWhoseRankHeaderRunsOverTwoColumns)
+{
+    const QStringList header{"学号", "姓名", "班级", "班级名次", "\t", "年级名次"};
+    const QStringList values{"20261234", "欧阳小明", "12", "5", "", "123"};
+    for (const double right : {185.0, 110.0}) {
+        SCOPED_TRACE(right);
+        const Fitted f = printFitted(header, QStringLiteral("学号\t姓名\t班级\t班级名次\t年级名次"), values, right);
+        ASSERT_EQ(f.stops.size(), 5);
+        ASSERT_EQ(f.header.pieceX.size(), 5);
+        ASSERT_EQ(f.values.pieceX.size(), 6);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(f.header.pieceX[i], f.values.pieceX[i]) << i;
+        EXPECT_DOUBLE_EQ(f.header.pieceX[4], f.values.pieceX[5]);
+        EXPECT_DOUBLE_EQ(f.values.pieceX[5], f.stops[4]);
+        expectNoOverlap(f.header, 12);
+        expectNoOverlap(f.values, 12);
+        EXPECT_LT(f.stops.back(), right);
+        const double narrowest = std::min({f.stops[0] - 20, f.stops[1] - f.stops[0], f.stops[2] - f.stops[1]});
+        if (right > 150)
+            EXPECT_GE(narrowest, 15.0);
+        else
+            EXPECT_LT(narrowest, 15.0);
+    }
+}
+
+// The course header and score line: four-character course names among
+// two-character ones. Fifteen millimetres a column would pass the right
+// limit, so the columns narrow to their widest piece; header and values
+// still line up.
+TEST(PageWriter, FittedStopsLineUpFourCharacterCourseNames)
+{
+    const struct {
+        QStringList courses;
+        bool narrowed;
+    } cases[] = {
+        {{"语文", "数学", "英语", "思想品德", "信息技术"}, false},
+        {{"语文", "数学", "英语", "物理", "化学", "思想品德", "信息技术", "生物学科", "历史地理"}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.courses.join(QLatin1Char(' ')).toStdString());
+        QStringList header{QString()}, values{QStringLiteral("位置分")};
+        for (const QString &course : c.courses) {
+            header << course;
+            values << QStringLiteral("100.5");
+        }
+        header << QStringLiteral("总分");
+        values << QStringLiteral("888.5");
+        const Fitted f = printFitted(header, header.join(QLatin1Char('\t')), values, PageWriter::RuleRight);
+        ASSERT_EQ(f.stops.size(), c.courses.size() + 1);
+        ASSERT_EQ(f.header.pieceX.size(), header.size());
+        EXPECT_EQ(f.header.pieceX, f.values.pieceX);
+        EXPECT_EQ(f.values.pieceX.mid(1), f.stops);
+        expectNoOverlap(f.header, 12);
+        expectNoOverlap(f.values, 12);
+        EXPECT_LT(f.stops.back(), PageWriter::RuleRight);
+        double narrowest = f.stops[0] - 20;
+        for (int i = 1; i < f.stops.size(); ++i)
+            narrowest = std::min(narrowest, f.stops[i] - f.stops[i - 1]);
+        EXPECT_EQ(narrowest < 15.0, c.narrowed) << narrowest;
+    }
+}
+
+// newPart at the very start only begins part 1; later ones start a new
+// sheet numbered 1 again.
+TEST(PageWriter, PartsRestartThePageNumberOnANewSheet)
+{
+    RecordingPageWriter w;
+    w.newPart();
+    EXPECT_EQ(w.part(), 1);
+    EXPECT_EQ(w.page(), 1);
+    EXPECT_TRUE(w.ops.isEmpty());
+    w.print(QStringLiteral("张三"));
+    w.newPage();
+    w.print(QStringLiteral("张三续") + w.pageText());
+    w.moveTo(30, 100);
+    w.newPart();
+    EXPECT_DOUBLE_EQ(w.x(), 0);
+    EXPECT_DOUBLE_EQ(w.y(), 0);
+    EXPECT_EQ(w.pageText(), QStringLiteral(" 1"));
+    w.print(QStringLiteral("李四") + w.pageText());
+    w.newPage();
+    w.print(QStringLiteral("李四续") + w.pageText());
+    w.endDoc();
+    EXPECT_EQ(w.pageCount(), 4);
+    EXPECT_EQ(w.partCount(), 2);
+    EXPECT_EQ(w.partPages(1), (QVector<int>{1, 2}));
+    EXPECT_EQ(w.partPages(2), (QVector<int>{3, 4}));
+    EXPECT_EQ(w.texts(2), QStringList{QStringLiteral("张三续 2")});
+    EXPECT_EQ(w.texts(3), QStringList{QStringLiteral("李四 1")});
+    EXPECT_EQ(w.texts(4), QStringList{QStringLiteral("李四续 2")});
+    const PageOp *second = w.find(QStringLiteral("李四 1"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->part, 2);
+    EXPECT_EQ(second->number, 1);
+    EXPECT_EQ(second->page, 3);
+}
+
+TEST(PageWriter, PrintDateIsTheShortChineseDate)
+{
+    RecordingPageWriter w;
+    EXPECT_EQ(w.printDate(), QDate::currentDate());
+    const struct {
+        QDate date;
+        const char *text;
+    } cases[] = {{QDate(2026, 12, 13), "2026/12/13"}, {QDate(2027, 1, 5), "2027/1/5"}};
+    for (const auto &c : cases) {
+        w.setPrintDate(c.date);
+        EXPECT_EQ(w.printDateText(), QString::fromUtf8(c.text));
+    }
+}
+
+// What the preview says the user did: saving a PDF, a save dialog
+// cancelled, closing it without anything, printing refused without a
+// printer.
+TEST(PageWriter, PreviewTellsWhatTheUserDid)
+{
+    const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("成绩通知单.pdf"));
+    const struct {
+        const char *name;
+        const char *action;  // the toolbar action triggered, or none
+        bool answer;         // the save dialog answers the path, else is cancelled
+        PreviewOutcome outcome;
+        QStringList kinds;
+    } cases[] = {
+        {"saved", "pdfAction", true, PreviewOutcome::SavedPdf, {"save", "notice"}},
+        {"save cancelled", "pdfAction", false, PreviewOutcome::Closed, {"save"}},
+        {"closed", nullptr, false, PreviewOutcome::Closed, {}},
+        {"no printer", "printAction", false, PreviewOutcome::Closed, {"warn"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QByteArray(c.name) == "no printer" && !noPrinter)
+            continue;
+        QFile::remove(pdf);
+        ScriptedPrompter p;
+        if (c.answer)
+            p.text(pdf);
+        else if (c.action && QByteArray(c.action) == "pdfAction")
+            p.cancel();
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            shown = true;
+            if (c.action)
+                d->findChild<QAction *>(QString::fromLatin1(c.action))->trigger();
+            d->reject();
+        });
+        QtPageWriter w;
+        EXPECT_EQ(w.outcome(), PreviewOutcome::Closed);
+        writeSample(w);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(w.outcome(), c.outcome);
+        EXPECT_EQ(p.kinds(), c.kinds);
+        EXPECT_EQ(QFile::exists(pdf), c.outcome == PreviewOutcome::SavedPdf);
+    }
+}
+
 // The text layer of a saved PDF reads as the characters printed: names and
 // course names that share their glyphs with radicals (生, 黄, 文), blanks,
 // digits and signs, in both document fonts, plain, bold and italic.
@@ -219,6 +423,47 @@ TEST(PageWriter, SavedPdfTextReadsAsTheCharactersPrinted)
         if (!line.trimmed().remove(QLatin1Char('\f')).isEmpty())
             read << line.trimmed().remove(QLatin1Char('\f'));
     EXPECT_EQ(read.join(QLatin1Char('\n')).toStdString(), lines.join(QLatin1Char('\n')).toStdString());
+}
+
+// A document of two parts saved as a PDF: three sheets, the page numbers
+// printed from 1 in each part.
+TEST(PageWriter, SavedPdfOfTwoPartsNumbersEachPartFromOne)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    RecordingPageWriter w;
+    auto footer = [&] {
+        w.setFontSize(9);
+        w.moveTo(30, 272);
+        w.print(QStringLiteral("打印时间：2026/12/13\t页号：") + w.pageText());
+    };
+    for (const QString &name : {QStringLiteral("张三"), QStringLiteral("李四")}) {
+        w.newPart();
+        w.setFontSize(12);
+        w.moveTo(20, 20);
+        w.print(name);
+        footer();
+        if (name == QStringLiteral("张三")) {
+            w.newPage();
+            footer();
+        }
+    }
+    w.endDoc();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("两部分.pdf"));
+    ASSERT_TRUE(renderToPdf(w, pdf));
+    QProcess run;
+    run.start(pdftotext, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts).filter(QStringLiteral("页号"));
+    ASSERT_EQ(pages.size(), 3) << text.toStdString();
+    const char *expected[] = {"页号： 1", "页号： 2", "页号： 1"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(pages[i].contains(QString::fromUtf8(expected[i]))) << i << pages[i].toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("页号： 1")), 2);
 }
 
 }  // namespace
