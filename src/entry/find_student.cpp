@@ -57,4 +57,19 @@ FindOutcome copyMatches(Database &db, FindBy by, const QString &typed)
     return out;
 }
 
+QStringList lookupEntries(Database &db, int classNumber)
+{
+    QStringList out;
+    if (classNumber <= 0)
+        return out;
+    Statement st = db.prepare(QStringLiteral("select `学号`,`姓名`,`班级` from `xscj` order by rowid"));
+    while (st.next()) {
+        if (classOf(st.value(2)) != classNumber)
+            continue;
+        // Read as text: a number typed as "007" is shown as it was typed.
+        out << st.columnText(0) + QStringLiteral("  ") + st.columnText(1);
+    }
+    return out;
+}
+
 }  // namespace qv

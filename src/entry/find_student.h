@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
@@ -37,5 +38,10 @@ QString findKey(FindBy by, const QString &typed);
 // no row has that, its numeric form; by name every row whose 姓名 is the
 // trimmed name. tempfind must have been dropped before.
 FindOutcome copyMatches(Database &db, FindBy by, const QString &typed);
+
+// The students of a class for the 学号查询 lists: one entry "学号  姓名" (two
+// blanks between) per row of xscj whose 班级 is that class by classOf, in
+// table order, the values as stored ("007" stays "007").
+QStringList lookupEntries(Database &db, int classNumber);
 
 }  // namespace qv
