@@ -10,6 +10,7 @@
 #include "state/schema.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
@@ -72,6 +73,22 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       只给 --new 时给没有密码的文件加上密码；同时给 --old 和 --new 时更改密码；
       只给 --old 时删除密码，文件恢复为没有密码的普通文件。密码前后的空格会去掉。
       原密码不对时文件不会有任何改变（退出码 3）。
+
+  qorvane-cli print 文件 文档 输出.pdf --class 班级 [--content real|position|both] [--no-ranks]
+                    [--note 附言] [--comment 教师评语] [--title 标题] [--date 年-月-日] [--password 密码]
+      把一个班的成绩通知单保存为 PDF 文件，版面与“打印学生成绩通知单”窗口打印的相同。文档：
+        notices-concise   简洁式成绩单（一张 A4 纸上打印多个学生，剪开后分发）
+        notices-detailed  详细型成绩单（每个学生一页，有教师评语、附言和家长意见反馈）
+      --content        real 只用实际成绩（默认）；position 只用位置分；both 实际成绩加位置分
+      --no-ranks       不打印“班级名次”和“年级名次”
+      --note 附言       默认与窗口中的附言相同
+      --comment 评语    详细型的教师评语，默认与窗口中的相同
+      --title 标题      简洁式默认没有标题；详细型默认是 学校+年级+班级（如“某某学校初三3班”），
+                       后面接上学生的姓名和“ 的成绩通知单”
+      --date 年-月-日   打印时间（默认今天）
+      需要先“生成统计表”（qorvane-cli analyze），用位置分时还要先生成位置分（qorvane-cli positions），
+      缺少时说明并退出（退出码 5）；课程在 10 门以上时打印不下，也退出（退出码 5）。
+      输出文件已经存在时不会覆盖它（退出码 5）。
 
   qorvane-cli --help
       显示本说明。
@@ -288,10 +305,19 @@ int runImport(const QStringList &args);
 // qorvane-cli password (cli/password.cpp).
 int runPassword(const QStringList &args);
 
+// qorvane-cli print (cli/print.cpp).
+int runPrint(const QStringList &args);
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Printing paints with fonts, which needs the GUI part of Qt (drawn
+    // off screen); every other command does without it.
+    const bool printing = argc > 1 && qstrcmp(argv[1], "print") == 0;
+    if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = printing ? std::make_unique<QGuiApplication>(argc, argv)
+                                                     : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h") ||
         args.first() == QLatin1String("help")) {
         std::fputs(helpText, args.isEmpty() ? stderr : stdout);
@@ -314,5 +340,7 @@ int main(int argc, char **argv)
         return runImport(args);
     if (command == QLatin1String("positions"))
         return runPositions(args);
-    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password。").arg(command));
+    if (command == QLatin1String("print"))
+        return runPrint(args);
+    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print。").arg(command));
 }

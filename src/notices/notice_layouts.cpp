@@ -56,6 +56,27 @@ QStringList positionPieces(const NoticeStudent &s, int courses)
     return p;
 }
 
+// A piece as wide as the print fonts draw it, for fitting the tab stops:
+// their digits and Latin letters are about 0.6 em, not the half em the page
+// writer counts, so one more narrow character for every five keeps an
+// 8-digit 学号 clear of the name after it.
+QString fitForm(const QString &piece)
+{
+    int narrow = 0;
+    for (QChar c : piece)
+        if (c.unicode() < 0x1100)
+            ++narrow;
+    return narrow == 0 || piece == Tab ? piece : piece + QString((narrow + 4) / 5, QLatin1Char('0'));
+}
+
+QStringList fitForm(const QStringList &pieces)
+{
+    QStringList out;
+    for (const QString &p : pieces)
+        out << fitForm(p);
+    return out;
+}
+
 Layout layoutOf(const NoticeClass &data, bool ranks)
 {
     Layout l;
@@ -65,7 +86,7 @@ Layout layoutOf(const NoticeClass &data, bool ranks)
     const int n = int(data.courses.size());
 
     QStringList first{QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("班级")};
-    QVector<QStringList> identity{first};
+    QVector<QStringList> identity{first};  // the header and every identity line, as fitted
     if (ranks) {
         identity.first() << QStringLiteral("班级名次") << Tab << QStringLiteral("年级名次");
         first << QStringLiteral("班级名次") << QStringLiteral("年级名次");
@@ -78,10 +99,10 @@ Layout layoutOf(const NoticeClass &data, bool ranks)
     QVector<QStringList> scores{second};
 
     for (const NoticeStudent &s : data.students) {
-        identity << identityPieces(s, ranks);
-        scores << scorePieces(s, n, l.positionOnly);
+        identity << fitForm(identityPieces(s, ranks));
+        scores << fitForm(scorePieces(s, n, l.positionOnly));
         if (l.positionLine)
-            scores << positionPieces(s, n);
+            scores << fitForm(positionPieces(s, n));
     }
     l.identityStops = PageWriter::fitTabStops(PageWriter::RuleLeft, identity, 12);
     l.scoreStops = PageWriter::fitTabStops(PageWriter::RuleLeft, scores, 12);

@@ -87,6 +87,12 @@ constexpr int MaxCourses = 9;
 QString tooManyCoursesText();   // "你的课程数目太多了，A4的纸打印不下所有内容，请减少课程数目到9门以内！或使用别的功能来打印。"
 QString tooManyCoursesTitle();  // "无法完整打印"
 
+// The texts the notice window starts with: the concise notices' note (Text1),
+// the detailed notices' teacher comment (Text2) and note (Text5).
+QString defaultConciseNote();
+QString defaultComment();
+QString defaultDetailedNote();
+
 // ---------------------------------------------------------------- layouts
 
 // Prints a text in pieces of `pieceLength` characters, each on its own line
