@@ -4,6 +4,7 @@
 #include "entry/frmdklr.h"
 #include "entry/frmfind.h"
 #include "entry/frmmain.h"
+#include "notices/frmcjd.h"
 #include "positions/formwzf.h"
 #include "settings/frmcjkc.h"
 #include "settings/frmteacher.h"
@@ -26,6 +27,7 @@ void registerAllWindows()
     registerWindow(Win::Teacher, [] { return new Frmteacher; });
     registerWindow(Win::PositionSettings, [] { return new Frmwzf; });
     registerWindow(Win::Positions, [] { return new Formwzf; });
+    registerWindow(Win::Notices, [] { return new Frmcjd; });
 }
 
 }  // namespace qv

@@ -1,13 +1,92 @@
-// The grade notice window (打印学生成绩通知单).
+// The grade notice window 打印学生成绩通知单: the content and the style of
+// the notices, the class and the student, the texts printed on them, and
+// the prints (简洁式 for a class, 详细型 for a class or student by student).
 #pragma once
 
+#include "notices/notices.h"
+
 #include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 
 namespace qv {
 
+class BusyBanner;
+class Database;
+class StudentLookup;
+
 class Frmcjd : public QWidget {
+    Q_OBJECT
 public:
     explicit Frmcjd(QWidget *parent = nullptr);
+    ~Frmcjd() override;
+
+    // 成绩单的成绩内容(第1步)
+    QGroupBox *Frame1;
+    QRadioButton *Optionsj, *Optionsjwzf, *Optionwzf;
+    QCheckBox *Checkmc;
+    QPushButton *Commandhelp;
+
+    // 选择成绩单的样式(第2步)
+    QGroupBox *Frame2;
+    QRadioButton *Option1, *Option2;
+    QLabel *Label1, *Label6, *Label3, *Label4, *Label2, *Label5;
+    QLabel *Label7[2];
+    QLineEdit *Text1, *Text3, *Text4;
+    QPlainTextEdit *Text2, *Text5;
+    QComboBox *Combo1, *Combo2;
+    QPushButton *Command2, *Commandsx, *Command6, *Command1, *Command4;
+
+    QPushButton *Command7, *Command3;
+    StudentLookup *Framesx;
+    BusyBanner *Framezt;
+
+    // Window state: a student chosen by 学号选定 is printed alone by the next
+    // 打印详细型成绩单; the running position is the next student of the
+    // student-by-student print in its driving table.
+    bool singleStudent() const { return single_; }
+    int runningPosition() const { return position_; }
+
+    // Commands (the buttons call these).
+    void classChosen();        // a class chosen in Combo2
+    void chooseStudent();      // 学号选定
+    void printConcise();       // 打印简洁式成绩单
+    void printClassDetailed(); // 一键打印
+    void printStudentDetailed();  // 打印详细型成绩单
+    void lookup();             // 学号查询
+    void backToAnalysis();     // 回到“成绩分析”页
+
+protected:
+    void closeEvent(class QCloseEvent *event) override;
+
+private:
+    void buildUi();
+    void connectCommands();
+    void load();
+    void styleChosen();
+    void contentChosen();
+    void lookupChosen(const QString &klass, const QString &number);
+    notices::Content content() const;
+    // The open connection, opened again when it was let go; nullptr (told) when it cannot be.
+    Database *database();
+    // Shows the first student of Combo2's class analysis table; false (told) when it is missing.
+    bool showFirstStudent();
+    // Reads the notices of a class; false when it was refused (told).
+    bool loadClass(int classNumber, notices::Content content, notices::NoticeClass &out);
+    // False (told) when the course list is too long for a notice line.
+    bool coursesFit();
+
+    std::unique_ptr<Database> db_;
+    bool single_ = false;
+    int position_ = 0;
 };
 
 }  // namespace qv

@@ -1,15 +1,17 @@
 // Window layouts on a 1280×720 screen: opening the band settings, the find
-// frame or the course list of 课程降序 neither grows the window nor moves
-// the panels beside them, and no two panels cover each other.
+// frame, the course list of 课程降序 or the 学号查询 panel neither grows the
+// window nor moves the panels beside them, and no two panels cover each other.
 #include "analysis/analysis_engine.h"
 #include "analysis/frmcjfx.h"
 #include "entry/frmmain.h"
+#include "notices/frmcjd.h"
 #include "positions/formwzf.h"
 #include "settings/frmteacher.h"
 #include "settings/frmwzf.h"
 #include "start/frmlogin.h"
 #include "state/global_state.h"
 #include "ui/data_grid.h"
+#include "ui/student_lookup.h"
 #include "ui/window_flow.h"
 #include "support/fixtures.h"
 #include "support/scripted_prompter.h"
@@ -240,6 +242,31 @@ TEST_F(Layouts, PositionWindowFitsAndItsOrdersStayPutWhenTheCourseListShows)
     for (QWidget *panel : {static_cast<QWidget *>(&w), static_cast<QWidget *>(w.Frame1),
                            static_cast<QWidget *>(w.Frame2), static_cast<QWidget *>(w.Frame3),
                            static_cast<QWidget *>(w.Frame4)}) {
+        EXPECT_EQ(overlaps(panel), QStringList()) << panel->objectName().toStdString();
+        EXPECT_EQ(outside(panel), QStringList()) << panel->objectName().toStdString();
+    }
+    setConfirmExit(&w, false);
+}
+
+TEST_F(Layouts, NoticeWindowFitsAndKeepsItsPanelsWhenTheLookupOpens)
+{
+    Frmcjd w;
+    w.show();
+    settle();
+    expectOpensWithinTheScreen(&w);
+    const QSize size = w.size();
+    const QRect frame1 = w.Frame1->geometry(), frame2 = w.Frame2->geometry();
+    for (QLabel *l : {w.Label1, w.Label2, w.Label5})
+        EXPECT_TRUE(wrappedTextFits(l)) << l->objectName().toStdString();
+
+    w.Commandsx->click();
+    settle();
+    EXPECT_TRUE(w.Framesx->isVisible());
+    EXPECT_EQ(w.size(), size);
+    EXPECT_EQ(w.Frame1->geometry(), frame1);
+    EXPECT_EQ(w.Frame2->geometry(), frame2);
+    for (QWidget *panel : {static_cast<QWidget *>(&w), static_cast<QWidget *>(w.Frame1),
+                           static_cast<QWidget *>(w.Frame2), static_cast<QWidget *>(w.Framesx)}) {
         EXPECT_EQ(overlaps(panel), QStringList()) << panel->objectName().toStdString();
         EXPECT_EQ(outside(panel), QStringList()) << panel->objectName().toStdString();
     }
