@@ -120,6 +120,9 @@ TEST(NoticeData, RealScoresInTableOrderUpToTheStatisticRows)
     EXPECT_EQ(findStudent(d, " 1001 "), 2);
     EXPECT_EQ(findStudent(d, "01001"), 2);
     EXPECT_EQ(findStudent(d, "9"), -1);
+    // A course added to the list after the analysis prints nothing.
+    db->exec("insert into kcinfo(`课程`) values('物理')");
+    EXPECT_EQ(load(*db, Content::Real).students[1].scores, (QStringList{"85.5", "", ""}));
 }
 
 TEST(NoticeData, MissingTablesAndClassChoice)
@@ -232,6 +235,16 @@ TEST(NoticeLayout, ConciseThirteenStudentsOnPagesOfSixSixOne)
     for (const QString &t : w.texts())
         EXPECT_FALSE(t.startsWith("******"));
     expectOnPage(w);
+
+    // Five notices with a four-line note fill the first sheet to its
+    // bottom: the footer goes on a second.
+    Fixture fx5;
+    auto five = noticeGrade(fx5, 5);
+    RecordingPageWriter full;
+    printConcise(full, load(*five, Content::Real), {true, {}, QStringLiteral("一\n二\n三\n四")});
+    EXPECT_EQ(noticesPerPage(full), (QVector<int>{5, 0}));
+    EXPECT_EQ(textsStarting(full, "* 此表由")[0]->page, 2);
+    expectOnPage(full);
 }
 
 TEST(NoticeLayout, ConciseNoteOfEightyCharactersAndTwoLineNotesStayOnThePage)
@@ -327,6 +340,9 @@ TEST(NoticeLayout, ColumnsLineUpWithLongNumbersAndCourseNames)
     };
     // 班级名次 over the class rank, 年级名次 over the grade rank.
     same(w.find("学号\t"), w.find("20260002\t"), {0, 1, 2, 3, 4}, {0, 1, 2, 3, 5});
+    // The print fonts draw digits about 0.6 em wide: the name stays clear of the number.
+    const PageOp *identity = w.find("20260002\t");
+    EXPECT_GE(identity->pieceX[1] - identity->pieceX[0], 8 * 0.6 * 12 * MmPerPoint + 1);
     same(w.find("\t思想品德"), w.find("\t51\t52"), {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
     expectOnPage(w);
 }
