@@ -243,6 +243,7 @@ void Frmcjd::load()
     }
     try {
         db_ = openCurrent();
+        loadCourses(*db_);
     } catch (const DbError &e) {
         prompter().warn(Tip, e.text());
     }
