@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace qv::notices {
 
 namespace {
@@ -23,6 +25,7 @@ struct Layout {
     bool positionOnly = false;
     QString firstHeader, secondHeader;
     QVector<double> identityStops, scoreStops;
+    double scoreSize = 12;  // points of the second header and the score lines
 };
 
 QStringList identityPieces(const NoticeStudent &s, bool ranks)
@@ -56,27 +59,6 @@ QStringList positionPieces(const NoticeStudent &s, int courses)
     return p;
 }
 
-// A piece as wide as the print fonts draw it, for fitting the tab stops:
-// their digits and Latin letters are about 0.6 em, not the half em the page
-// writer counts, so one more narrow character for every five keeps an
-// 8-digit 学号 clear of the name after it.
-QString fitForm(const QString &piece)
-{
-    int narrow = 0;
-    for (QChar c : piece)
-        if (c.unicode() < 0x1100)
-            ++narrow;
-    return narrow == 0 || piece == Tab ? piece : piece + QString((narrow + 4) / 5, QLatin1Char('0'));
-}
-
-QStringList fitForm(const QStringList &pieces)
-{
-    QStringList out;
-    for (const QString &p : pieces)
-        out << fitForm(p);
-    return out;
-}
-
 Layout layoutOf(const NoticeClass &data, bool ranks)
 {
     Layout l;
@@ -99,13 +81,25 @@ Layout layoutOf(const NoticeClass &data, bool ranks)
     QVector<QStringList> scores{second};
 
     for (const NoticeStudent &s : data.students) {
-        identity << fitForm(identityPieces(s, ranks));
-        scores << fitForm(scorePieces(s, n, l.positionOnly));
+        identity << identityPieces(s, ranks);
+        scores << scorePieces(s, n, l.positionOnly);
         if (l.positionLine)
-            scores << fitForm(positionPieces(s, n));
+            scores << positionPieces(s, n);
     }
     l.identityStops = PageWriter::fitTabStops(PageWriter::RuleLeft, identity, 12);
-    l.scoreStops = PageWriter::fitTabStops(PageWriter::RuleLeft, scores, 12);
+    // Nine courses with long names do not fit at 12 points however the
+    // columns are fitted: their lines are printed smaller, never past the
+    // printable width.
+    for (double size : {12.0, 10.5, 9.0, 7.5}) {
+        l.scoreSize = size;
+        l.scoreStops = PageWriter::fitTabStops(PageWriter::RuleLeft, scores, size);
+        double last = 0;
+        for (const QStringList &line : scores)
+            last = std::max(last, PageWriter::fitWidth(line.back(), size));
+        const double from = l.scoreStops.isEmpty() ? PageWriter::RuleLeft : l.scoreStops.back();
+        if (from + last <= PageWriter::PageWidth)
+            break;
+    }
     return l;
 }
 
@@ -126,10 +120,10 @@ void printIdentity(PageWriter &w, const Layout &l, const NoticeStudent &s)
 void printScores(PageWriter &w, const Layout &l, const NoticeStudent &s, int courses)
 {
     w.setTabStops(l.scoreStops);
-    w.setFont(Hei, 12);
+    w.setFont(Hei, l.scoreSize);
     w.setX(PageWriter::RuleLeft);
     w.print(l.secondHeader);
-    w.setFont(Song, 12);
+    w.setFont(Song, l.scoreSize);
     w.setX(PageWriter::RuleLeft);
     w.print(scorePieces(s, courses, l.positionOnly).join(Tab));
     if (l.positionLine) {

@@ -35,6 +35,17 @@ double PageWriter::lineHeight() const { return size_ * MmPerPoint; }
 
 double PageWriter::textWidth(const QString &text) const { return emWidth(text) * size_ * MmPerPoint; }
 
+double PageWriter::fitWidth(const QString &text, double points)
+{
+    // The print fonts draw their digits and Latin letters proportionally,
+    // about 0.6 em: an 8-digit 学号 counted at half an em would run into the
+    // name after it.
+    double ems = 0;
+    for (QChar c : text)
+        ems += isWide(c) ? 1.0 : 0.6;
+    return ems * points * MmPerPoint;
+}
+
 PageOp PageWriter::op(PageOp::Kind kind) const
 {
     PageOp o;
@@ -161,7 +172,7 @@ QVector<double> PageWriter::fitTabStops(double left, const QVector<QStringList> 
         for (int i = 0; i < l.size(); ++i) {
             if (l[i].isEmpty() || l[i] == runOn)
                 continue;
-            const double w = emWidth(l[i]) * points * MmPerPoint;
+            const double w = fitWidth(l[i], points);
             int last = i;
             while (last + 1 < l.size() && l[last + 1] == runOn)
                 ++last;

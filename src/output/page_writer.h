@@ -98,6 +98,9 @@ public:
     // textWidth() at `points`. Returns the x of the stops of columns 1 on.
     static QVector<double> fitTabStops(double left, const QVector<QStringList> &lines, double points,
                                        double right = RuleRight, double minColumn = 15.0);
+    // The width fitTabStops() gives a text at `points`: wider than
+    // textWidth() for digits and Latin letters, as the print fonts draw them.
+    static double fitWidth(const QString &text, double points);
 
     // Prints a line: the text at the current position, each tab moving on
     // to the next tab stop; then the position goes to the start of the next

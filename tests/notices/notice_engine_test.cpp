@@ -79,10 +79,14 @@ void expectOnPage(const RecordingPageWriter &w)
     for (const PageOp &o : w.ops) {
         if (o.kind == PageOp::Text) {
             EXPECT_LE(o.y + o.size * MmPerPoint, PageWriter::PageHeight + 1e-9) << o.text.toStdString();
-            const QStringList pieces = o.pieces();
+            // Columns are measured as the print fonts draw digits (wider than
+            // half an em); the cut line's blanks are narrower than that.
             RecordingPageWriter measure;
             measure.setFontSize(o.size);
-            EXPECT_LE(o.pieceX.back() + measure.textWidth(pieces.back()), PageWriter::PageWidth) << o.text.toStdString();
+            const QStringList pieces = o.pieces();
+            const double width = pieces.size() > 1 ? PageWriter::fitWidth(pieces.back(), o.size)
+                                                   : measure.textWidth(pieces.back());
+            EXPECT_LE(o.pieceX.back() + width, PageWriter::PageWidth) << o.text.toStdString();
         } else if (o.kind == PageOp::Line) {
             EXPECT_LE(std::max(o.y, o.y2), PageWriter::PageHeight);
             EXPECT_LE(std::max(o.x, o.x2), PageWriter::PageWidth);
@@ -345,6 +349,22 @@ TEST(NoticeLayout, ColumnsLineUpWithLongNumbersAndCourseNames)
     EXPECT_GE(identity->pieceX[1] - identity->pieceX[0], 8 * 0.6 * 12 * MmPerPoint + 1);
     same(w.find("\t思想品德"), w.find("\t51\t52"), {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
     expectOnPage(w);
+
+    // Nine four-character courses cannot stand side by side at 12 points:
+    // their lines are printed smaller and still line up on the page.
+    Fixture fx9;
+    auto nine = noticeGrade(fx9, 3, false,
+                            {"思想品德", "信息技术", "综合实践", "语文阅读", "数学思维", "英语听力", "物理实验",
+                             "化学实验", "生物实验"},
+                            "20260001");
+    RecordingPageWriter small;
+    printConcise(small, load(*nine, Content::Real), {true, {}, {}});
+    const PageOp *header = small.find("\t思想品德");
+    ASSERT_NE(header, nullptr);
+    EXPECT_LT(header->size, 12);
+    EXPECT_EQ(small.find("学号\t")->size, 12);
+    same(header, small.find("\t51\t52"), {1, 5, 9, 10}, {1, 5, 9, 10});
+    expectOnPage(small);
 }
 
 TEST(NoticeLayout, DetailedClassPartsAndFooters)
