@@ -52,12 +52,6 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, bool wr
     return l;
 }
 
-QComboBox *classList(QWidget *parent, const char *name)
-{
-    auto *c = named(new QComboBox(parent), QLatin1String(name));
-    return c;
-}
-
 QFont songti() { return QFont(QStringLiteral("宋体"), 12); }
 
 }  // namespace
@@ -112,7 +106,7 @@ void Frmcjd::buildUi()
     Text1 = named(new QLineEdit(Frame2), QStringLiteral("Text1"));
     Text1->setFont(songti());
     Label7[0] = label(Frame2, QStringLiteral("Label7(0)"), QStringLiteral("班级"));
-    Combo1 = classList(Frame2, "Combo1");
+    Combo1 = named(new QComboBox(Frame2), QStringLiteral("Combo1"));
     Command2 = makeButton(Frame2, QStringLiteral("Command2"), QStringLiteral("打印简洁式成绩单"),
                           QStringLiteral("按我之前确认打印机开着，并且有足够的A4纸，你不用进行页面设置，默认的是A4的纸张，"
                                          "小四号字打印，你只要按我就行了。"));
@@ -120,7 +114,7 @@ void Frmcjd::buildUi()
                      QStringLiteral("详细型成绩单（一个学生成绩占用一张纸，用于教师评语，附言或家长反馈意见等。）"));
     Label6 = label(Frame2, QStringLiteral("Label6"), QStringLiteral("现在要打印的成绩单是："));
     Label7[1] = label(Frame2, QStringLiteral("Label7(1)"), QStringLiteral("班级"));
-    Combo2 = classList(Frame2, "Combo2");
+    Combo2 = named(new QComboBox(Frame2), QStringLiteral("Combo2"));
     Label3 = label(Frame2, QStringLiteral("Label3"), QStringLiteral("学号"));
     Text3 = named(new QLineEdit(Frame2), QStringLiteral("Text3"));
     Label4 = label(Frame2, QStringLiteral("Label4"), QStringLiteral("姓名"));
@@ -310,10 +304,9 @@ void Frmcjd::classChosen()
     showFirstStudent();
 }
 
-bool Frmcjd::showFirstStudent()
+bool Frmcjd::readClassTable(NoticeClass &out)
 {
     const int c = noticeClass(Combo2->currentText());
-    NoticeClass data;
     if (c == 0) {
         prompter().notice(problemTitle(Problem::NoClass), problemText(Problem::NoClass));
         return false;
@@ -334,14 +327,22 @@ bool Frmcjd::showFirstStudent()
         prompter().warn(Tip, r.error.isEmpty() ? problemText(r.problem) : r.error);
         return false;
     }
-    if (r.data.students.isEmpty()) {
+    out = std::move(r.data);
+    return true;
+}
+
+void Frmcjd::showFirstStudent()
+{
+    NoticeClass data;
+    if (!readClassTable(data))
+        return;
+    if (data.students.isEmpty()) {
         Text3->clear();
         Text4->clear();
     } else {
-        Text3->setText(r.data.students.first().number);
-        Text4->setText(r.data.students.first().name);
+        Text3->setText(data.students.first().number);
+        Text4->setText(data.students.first().name);
     }
-    return true;
 }
 
 void Frmcjd::lookup() { Framesx->open(Combo2->currentText()); }
@@ -359,35 +360,15 @@ void Frmcjd::lookupChosen(const QString &klass, const QString &number)
 
 void Frmcjd::chooseStudent()
 {
-    const int c = noticeClass(Combo2->currentText());
-    if (c == 0) {
-        prompter().notice(problemTitle(Problem::NoClass), problemText(Problem::NoClass));
+    NoticeClass data;
+    if (!readClassTable(data) || Text3->text().trimmed().isEmpty())
         return;
-    }
-    Database *db = database();
-    if (!db)
-        return;
-    LoadResult r;
-    {
-        BusyScope busy(Framezt);
-        r = loadNotices(*db, c, Content::Real);
-    }
-    if (r.problem == Problem::RealMissing || r.problem == Problem::PositionMissing) {
-        prompter().notice(TablesTitle, NoClassTable);
-        return;
-    }
-    if (!r.ok()) {
-        prompter().warn(Tip, r.error.isEmpty() ? problemText(r.problem) : r.error);
-        return;
-    }
-    if (Text3->text().trimmed().isEmpty())
-        return;
-    const int found = findStudent(r.data, Text3->text());
+    const int found = findStudent(data, Text3->text());
     if (found < 0) {
         prompter().notice(Tip, NoSuchStudent);
         return;
     }
-    Text4->setText(r.data.students[found].name);
+    Text4->setText(data.students[found].name);
     single_ = true;
 }
 

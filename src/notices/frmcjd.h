@@ -77,8 +77,11 @@ private:
     notices::Content content() const;
     // The open connection, opened again when it was let go; nullptr (told) when it cannot be.
     Database *database();
-    // Shows the first student of Combo2's class analysis table; false (told) when it is missing.
-    bool showFirstStudent();
+    // The class analysis table of Combo2's class, which the student shown and
+    // the student chosen by number come from; false (told) when it is missing.
+    bool readClassTable(notices::NoticeClass &out);
+    // Shows its first student in Text3 and Text4.
+    void showFirstStudent();
     // Reads the notices of a class; false when it was refused (told).
     bool loadClass(int classNumber, notices::Content content, notices::NoticeClass &out);
     // False (told) when the course list is too long for a notice line.

@@ -6,16 +6,20 @@
 #include "notices/frmcjd.h"
 #include "output/page_writer.h"
 #include "positions/positions_support.h"
+#include "ui/help_window.h"
 #include "ui/student_lookup.h"
 #include "ui/window_flow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 
 using namespace qv;
 using namespace qv::test;
@@ -523,6 +527,22 @@ TEST(NoticeWindow, PositionScoresNeedTheirTablesAndAskWithTheirOwnWords)
     ASSERT_EQ(p.defaults.size(), 1);
     EXPECT_TRUE(p.defaults[0].startsWith("一中九年级1班 ")) << p.defaults[0].toStdString();
     EXPECT_TRUE(p.boxes[2].text.endsWith("然后再按打印"));
+    setConfirmExit(&w, false);
+}
+
+TEST(NoticeWindow, HelpOpensTheNoticePage)
+{
+    NoticeYear y;
+    ScriptedPrompter p;
+    gs().ProgramFolder = QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../help");
+    Frmcjd w;
+    w.Commandhelp->click();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    HelpWindow *h = HelpWindow::current();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->Browser->source().toLocalFile().endsWith("/readme/cjd.htm"));
+    EXPECT_TRUE(h->Browser->toPlainText().contains("一键打印"));
+    h->close();
     setConfirmExit(&w, false);
 }
 
