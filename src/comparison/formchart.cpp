@@ -1,0 +1,7 @@
+#include "comparison/formchart.h"
+
+namespace qv {
+
+Formchart::Formchart(QWidget *parent) : QWidget(parent) {}
+
+}  // namespace qv

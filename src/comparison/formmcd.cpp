@@ -1,0 +1,7 @@
+#include "comparison/formmcd.h"
+
+namespace qv {
+
+Formmcd::Formmcd(QWidget *parent) : QWidget(parent) {}
+
+}  // namespace qv

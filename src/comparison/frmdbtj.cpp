@@ -1,0 +1,7 @@
+#include "comparison/frmdbtj.h"
+
+namespace qv {
+
+Frmdbtj::Frmdbtj(QWidget *parent) : QWidget(parent) {}
+
+}  // namespace qv

@@ -1,0 +1,2 @@
+// The chart of the comparison windows (see chart_panel.cpp).
+#pragma once
