@@ -349,10 +349,17 @@ void Frmcjd::lookup() { Framesx->open(Combo2->currentText()); }
 
 void Frmcjd::lookupChosen(const QString &klass, const QString &number)
 {
+    // The class of the lookup is chosen in Combo2 as if picked there; the
+    // same class keeps its student-by-student walk, so that printing the
+    // one student looked up does not send the walk back to the start.
     const int at = Combo2->findText(klass);
+    const bool sameClass = at < 0 || at == Combo2->currentIndex();
     if (at >= 0)
         Combo2->setCurrentIndex(at);
-    classChosen();
+    if (sameClass)
+        showFirstStudent();
+    else
+        classChosen();
     Text3->setText(number);
     Text4->clear();
     chooseStudent();

@@ -465,6 +465,34 @@ TEST(NoticeWindow, AClosedPreviewKeepsThePositionAndTheChosenStudent)
     setConfirmExit(&w, false);
 }
 
+TEST(NoticeWindow, PrintingAStudentLookedUpInTheSameClassKeepsTheWalk)
+{
+    NoticeYear y;
+    Prompts p;
+    Previews previews;
+    Frmcjd w;
+    w.Option2->click();
+    p.no().no();
+    w.Command1->click();  // 101 甲; 102 乙 is next
+    ASSERT_EQ(w.runningPosition(), 1);
+    w.Commandsx->click();
+    w.Framesx->Comboxmsx->setCurrentIndex(2);
+    w.Framesx->Commandqdsx->click();  // 007 丑 of the same class
+    ASSERT_TRUE(w.singleStudent());
+    EXPECT_EQ(w.runningPosition(), 1);
+    p.no();
+    w.Command1->click();
+    EXPECT_FALSE(w.singleStudent());
+    EXPECT_EQ(previews.withText(QStringLiteral("007\t丑")), 1);
+    // The walk goes on where it was.
+    p.no().no();
+    w.Command1->click();
+    EXPECT_EQ(previews.withText(QStringLiteral("102\t乙")), 1);
+    EXPECT_EQ(w.runningPosition(), 2);
+    EXPECT_TRUE(p.answers.empty());
+    setConfirmExit(&w, false);
+}
+
 TEST(NoticeWindow, AnotherClassOrContentStartsTheWalkAgain)
 {
     NoticeYear y;
