@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
+#include <QImage>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -70,6 +71,16 @@ void paintOp(QPainter &p, const PageOp &op, double dpmm)
         pen.setWidthF(std::max(1.0, op.width * dpmm));
         p.setPen(pen);
         p.drawLine(QPointF(op.x * dpmm, op.y * dpmm), QPointF(op.x2 * dpmm, op.y2 * dpmm));
+        break;
+    }
+    case PageOp::Image: {
+        QImage img;
+        if (!img.loadFromData(op.image, "PNG") || img.isNull())
+            break;
+        const QRectF box(QPointF(op.x * dpmm, op.y * dpmm), QPointF(op.x2 * dpmm, op.y2 * dpmm));
+        const QSizeF fitted = QSizeF(img.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        const QRectF target(box.topLeft() + QPointF((box.width() - fitted.width()) / 2, 0), fitted);
+        p.drawImage(target, img);
         break;
     }
     case PageOp::NewPage:

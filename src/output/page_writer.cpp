@@ -123,6 +123,20 @@ void PageWriter::box(const QRectF &mm, const QString &text, int alignment)
     draw(o);
 }
 
+void PageWriter::image(const QRectF &mm, const QByteArray &png)
+{
+    drawn_ = true;
+    PageOp o = op(PageOp::Image);
+    o.x = mm.left();
+    o.y = mm.top();
+    o.x2 = mm.right();
+    o.y2 = mm.bottom();
+    o.image = png;
+    draw(o);
+    x_ = 0;
+    y_ = mm.bottom();
+}
+
 void PageWriter::newPage()
 {
     ++page_;

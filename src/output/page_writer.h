@@ -12,6 +12,7 @@
 // only; the preview needs the widgets.
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QRectF>
 #include <QString>
@@ -25,7 +26,7 @@
 namespace qv {
 
 struct PageOp {
-    enum Kind { Text, Box, Line, NewPage, End };
+    enum Kind { Text, Box, Line, NewPage, End, Image };
     Kind kind = Text;
     int page = 1;              // 1-based sheet of the whole document the operation is on
     int part = 1;              // 1-based part of the document (a notice, a course's mark sheet)
@@ -39,6 +40,7 @@ struct PageOp {
     bool bold = false, italic = false;
     int align = 0;             // Box: Qt::Alignment of the text
     double width = 0.25;       // Line: pen width in mm
+    QByteArray image;          // Image: the picture as PNG, drawn into the box (x, y)-(x2, y2)
 
     // The tab-separated pieces of a Text operation.
     QStringList pieces() const { return text.split(QLatin1Char('\t')); }
@@ -116,6 +118,9 @@ public:
     // A text inside a box (clipped to it), aligned by Qt::Alignment flags;
     // the position does not move.
     void box(const QRectF &mm, const QString &text, int alignment);
+    // A picture (PNG bytes: charts) drawn into a box, keeping its
+    // proportions; the position goes to the left edge below the box.
+    void image(const QRectF &mm, const QByteArray &png);
     // Pen width of the following lines, in mm.
     void setLineWidth(double mm) { lineWidth_ = mm; }
 

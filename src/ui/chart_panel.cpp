@@ -1,1 +1,196 @@
 #include "ui/chart_panel.h"
+
+#include "output/page_writer.h"
+#include "state/numbers.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBuffer>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QGraphicsLayout>
+#include <QGuiApplication>
+#include <QLineSeries>
+#include <QPainter>
+#include <QSaveFile>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+// The value axis runs from 0 (or below the lowest value) to a little above
+// the highest value.
+void setValueRange(QValueAxis *axis, const ChartData &d)
+{
+    const double lo = std::min(0.0, d.minValue());
+    double hi = std::max(0.0, d.maxValue());
+    if (hi <= lo)
+        hi = lo + 1;
+    axis->setRange(lo, hi + (hi - lo) * 0.05);
+    axis->applyNiceNumbers();
+}
+}  // namespace
+
+ChartPanel::ChartPanel(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new QChartView(new QChart, this);
+    view_->setObjectName(QStringLiteral("chartView"));
+    view_->setRenderHint(QPainter::Antialiasing);
+    layout->addWidget(view_);
+    rebuild();
+}
+
+ChartPanel::~ChartPanel() = default;
+
+QChart *ChartPanel::chart() const { return view_->chart(); }
+
+void ChartPanel::setData(const ChartData &data)
+{
+    data_ = data;
+    rebuild();
+}
+
+void ChartPanel::rebuild()
+{
+    auto *old = view_->chart();
+    auto *c = new QChart;
+    c->setTitle(data_.title);
+    QFont titleFont = c->titleFont();
+    titleFont.setPointSize(12);
+    titleFont.setBold(true);
+    c->setTitleFont(titleFont);
+    c->setAnimationOptions(QChart::NoAnimation);
+    c->legend()->setVisible(data_.columnCount() > 1 || (data_.columnCount() == 1 && !data_.columnLabels[0].isEmpty()));
+    c->legend()->setAlignment(Qt::AlignBottom);
+
+    if (!data_.isEmpty()) {
+        auto *categories = new QBarCategoryAxis;
+        categories->append(data_.rowLabels);
+        auto *values = new QValueAxis;
+        if (!data_.valueAxisTitle.isEmpty())
+            values->setTitleText(data_.valueAxisTitle);
+        setValueRange(values, data_);
+        c->addAxis(categories, Qt::AlignBottom);
+        c->addAxis(values, Qt::AlignLeft);
+
+        if (data_.kind == ChartData::Bar) {
+            auto *series = new QBarSeries;
+            for (int col = 0; col < data_.columnCount(); ++col) {
+                auto *set = new QBarSet(data_.columnLabels[col]);
+                for (int row = 0; row < data_.rowCount(); ++row) {
+                    const double v = data_.value(row, col);
+                    set->append(std::isnan(v) ? 0.0 : v);
+                }
+                connect(set, &QBarSet::clicked, this, [this, col](int row) { report(row, col); });
+                series->append(set);
+            }
+            c->addSeries(series);
+            series->attachAxis(categories);
+            series->attachAxis(values);
+        } else {
+            for (int col = 0; col < data_.columnCount(); ++col) {
+                auto *series = new QLineSeries;
+                series->setName(data_.columnLabels[col]);
+                series->setPointsVisible(true);
+                series->setMarkerSize(8);
+                // A category axis places its labels at 0.5, 1.5 …: the point
+                // of row r sits over the label of row r.
+                for (int row = 0; row < data_.rowCount(); ++row) {
+                    const double v = data_.value(row, col);
+                    if (!std::isnan(v))
+                        series->append(row + 0.5, v);
+                }
+                connect(series, &QLineSeries::clicked, this, [this, col](const QPointF &p) {
+                    report(int(std::floor(p.x())), col);
+                });
+                c->addSeries(series);
+                series->attachAxis(categories);
+                series->attachAxis(values);
+            }
+            categories->setRange(data_.rowLabels.first(), data_.rowLabels.last());
+        }
+    }
+    view_->setChart(c);
+    delete old;
+}
+
+QString ChartPanel::valueText(double value) const { return prefix_ + numberText(value); }
+
+bool ChartPanel::clickPoint(int row, int column)
+{
+    if (std::isnan(data_.value(row, column)))
+        return false;
+    report(row, column);
+    return true;
+}
+
+void ChartPanel::report(int row, int column)
+{
+    const double v = data_.value(row, column);
+    if (std::isnan(v))
+        return;
+    Q_EMIT pointClicked(row, column, v);
+    Q_EMIT valueTextChanged(valueText(v));
+}
+
+QImage ChartPanel::image(const QSize &size) const
+{
+    QSize s = size;
+    if (!s.isValid() || s.isEmpty())
+        s = isVisible() && !view_->size().isEmpty() ? view_->size() : defaultImageSize();
+    // The view is drawn at the asked size and then given its own back.
+    const QSize before = view_->size();
+    if (s != before)
+        view_->resize(s);
+    if (QGraphicsLayout *layout = chart()->layout())
+        layout->activate();
+    QImage img = view_->grab().toImage();
+    if (s != before) {
+        view_->resize(before);
+        if (QGraphicsLayout *layout = chart()->layout())
+            layout->activate();
+    }
+    return img;
+}
+
+bool ChartPanel::copyToClipboard() const
+{
+    QClipboard *clip = QGuiApplication::clipboard();
+    if (!clip)
+        return false;
+    clip->setImage(image());
+    return true;
+}
+
+bool ChartPanel::savePng(const QString &path, const QSize &size) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!image(size).save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void ChartPanel::printTo(PageWriter &writer, const QSize &size) const
+{
+    const QImage img = image(size.isValid() ? size : defaultImageSize());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    const double width = PageWriter::PageWidth - 2 * 10.0;
+    const double height = width * img.height() / std::max(1, img.width());
+    writer.image(QRectF(10.0, writer.y(), width, height), png);
+}
+
+}  // namespace qv

@@ -1,0 +1,112 @@
+// The chart panel: series drawn from the chart data, clicked points, PNG
+// files and printing through the page writer.
+#include "output/chart_data.h"
+#include "output/page_writer.h"
+#include "ui/chart_panel.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QImage>
+#include <QLineSeries>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace qv;
+
+namespace {
+ChartData twoColumns(ChartData::Kind kind)
+{
+    ChartData d;
+    d.title = QStringLiteral("对比图");
+    d.kind = kind;
+    d.rowLabels = {QStringLiteral("全年级"), QStringLiteral("1"), QStringLiteral("2")};
+    d.columnLabels = {QStringLiteral("语文"), QStringLiteral("数学")};
+    d.values = {{70, 80}, {75, std::nan("")}, {65, 90}};
+    return d;
+}
+}  // namespace
+
+TEST(ChartData, SingleSeriesIsOneColumnOverTheLabels)
+{
+    const ChartData d = ChartData::singleSeries(QStringLiteral("t"), {QStringLiteral("a"), QStringLiteral("b")},
+                                                {3, 5}, ChartData::Line, QStringLiteral("s"));
+    EXPECT_EQ(d.rowCount(), 2);
+    ASSERT_EQ(d.columnCount(), 1);
+    EXPECT_EQ(d.value(1, 0), 5);
+    EXPECT_TRUE(std::isnan(d.value(2, 0)));
+    EXPECT_EQ(d.maxValue(), 5);
+}
+
+TEST(ChartPanel, BarChartHasOneBarSetPerColumnOverTheRows)
+{
+    ChartPanel panel;
+    panel.setData(twoColumns(ChartData::Bar));
+    ASSERT_EQ(panel.chart()->series().size(), 1);
+    auto *bars = qobject_cast<QBarSeries *>(panel.chart()->series().first());
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 2);
+    EXPECT_EQ(bars->barSets()[1]->label(), QStringLiteral("数学"));
+    ASSERT_EQ(bars->barSets()[1]->count(), 3);
+    EXPECT_EQ(bars->barSets()[1]->at(2), 90);
+    EXPECT_EQ(panel.chart()->title(), QStringLiteral("对比图"));
+
+    panel.setValuePrefix(QStringLiteral("数值："));
+    QSignalSpy texts(&panel, &ChartPanel::valueTextChanged);
+    Q_EMIT bars->barSets()[0]->clicked(1);  // a click on class 1's 语文 bar
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0][0].toString(), QStringLiteral("数值：75"));
+    EXPECT_FALSE(panel.clickPoint(1, 1));  // no value there
+}
+
+TEST(ChartPanel, LineChartHasOneLinePerColumnSkippingMissingValues)
+{
+    ChartPanel panel;
+    panel.setData(twoColumns(ChartData::Line));
+    ASSERT_EQ(panel.chart()->series().size(), 2);
+    auto *line = qobject_cast<QLineSeries *>(panel.chart()->series()[1]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->pointsVisible());
+    ASSERT_EQ(line->count(), 2);
+    EXPECT_EQ(line->at(1).y(), 90);
+
+    QSignalSpy points(&panel, &ChartPanel::pointClicked);
+    Q_EMIT line->clicked(line->at(1));
+    ASSERT_EQ(points.size(), 1);
+    EXPECT_EQ(points[0][0].toInt(), 2);
+    EXPECT_EQ(points[0][1].toInt(), 1);
+    EXPECT_EQ(points[0][2].toDouble(), 90);
+}
+
+TEST(ChartPanel, SavesAPngAndPrintsAnImage)
+{
+    QTemporaryDir dir;
+    ChartPanel panel;
+    panel.setData(twoColumns(ChartData::Bar));
+    const QString png = dir.filePath(QStringLiteral("c.png"));
+    ASSERT_TRUE(panel.savePng(png, QSize(400, 300)));
+    const QImage img(png);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.size(), QSize(400, 300));
+    // Not a blank picture: the bars are drawn in colour.
+    bool coloured = false;
+    for (int y = 0; y < img.height() && !coloured; y += 2)
+        for (int x = 0; x < img.width() && !coloured; x += 2) {
+            const QColor c = img.pixelColor(x, y);
+            coloured = std::abs(c.red() - c.blue()) > 40 || std::abs(c.green() - c.blue()) > 40;
+        }
+    EXPECT_TRUE(coloured);
+    EXPECT_FALSE(panel.savePng(dir.filePath(QStringLiteral("no/such/folder/c.png"))));
+
+    RecordingPageWriter doc;
+    doc.setY(20);
+    panel.printTo(doc);
+    ASSERT_EQ(doc.ops.size(), 1);
+    EXPECT_EQ(doc.ops[0].kind, PageOp::Image);
+    EXPECT_EQ(doc.ops[0].y, 20);
+    EXPECT_FALSE(QImage::fromData(doc.ops[0].image, "PNG").isNull());
+    EXPECT_GT(doc.y(), 100);
+}
