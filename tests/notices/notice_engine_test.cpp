@@ -187,6 +187,21 @@ TEST(NoticeData, StudentsSharingANumberKeepTheirOwnRanksAndPositionRows)
     EXPECT_EQ(totals["甲"], stored[0]);
     EXPECT_EQ(totals["乙"], stored[1]);
     EXPECT_NE(totals["甲"], totals["乙"]);
+
+    // With position scores the ranks are those of the student's position
+    // row (班名次w, 位置分名次), not his real ones.
+    for (Content content : {Content::RealAndPosition, Content::Position}) {
+        const NoticeClass d = load(*db, content);
+        ASSERT_EQ(d.students.size(), 3);
+        for (const NoticeStudent &s : d.students) {
+            const QString where = QStringLiteral("where `姓名`='%1'").arg(s.name);
+            EXPECT_EQ(s.classRank, column(*db, "1班位置分", "班名次w", where).value(0)) << s.name.toStdString();
+            EXPECT_EQ(s.gradeRank, column(*db, "1班位置分", "位置分名次", where).value(0)) << s.name.toStdString();
+        }
+        const auto jia = std::find_if(d.students.begin(), d.students.end(), [](const NoticeStudent &s) { return s.name == "甲"; });
+        ASSERT_NE(jia, d.students.end());
+        EXPECT_NE(jia->classRank, real.students[0].classRank);
+    }
 }
 
 TEST(NoticeLayout, PrintSingleLineCountsCharactersNotHalves)
