@@ -4,6 +4,7 @@
 #include "entry/frmdklr.h"
 #include "entry/frmfind.h"
 #include "entry/frmmain.h"
+#include "exam/frmxyc.h"
 #include "notices/frmcjd.h"
 #include "positions/formwzf.h"
 #include "settings/frmcjkc.h"
@@ -28,6 +29,7 @@ void registerAllWindows()
     registerWindow(Win::PositionSettings, [] { return new Frmwzf; });
     registerWindow(Win::Positions, [] { return new Formwzf; });
     registerWindow(Win::Notices, [] { return new Frmcjd; });
+    registerWindow(Win::ExamPrep, [] { return new Frmxyc; });
 }
 
 }  // namespace qv

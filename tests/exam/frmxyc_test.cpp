@@ -1,0 +1,491 @@
+// The exam preparation window as a teacher drives it: the settings, the
+// generation and its refusals, the views by class and course, the find, the
+// prints and export, the next grade database, and the way in and out.
+#include "analysis/frmcjfx.h"
+#include "entry/frmmain.h"
+#include "exam/frmxyc.h"
+#include "output/page_writer.h"
+#include "start/open_existing.h"
+#include "state/database.h"
+#include "state/global_state.h"
+#include "support/fixtures.h"
+#include "support/scripted_prompter.h"
+#include "ui/data_grid.h"
+#include "ui/window_behaviours.h"
+#include "ui/window_flow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+const QString Tip = QStringLiteral("操作提示");
+const QString NoRooms = QStringLiteral("考场考号信息不存在，请先点击左边的“生成考场考号、登分册”！");
+const QString Generated = QStringLiteral("考场、考号信息表、登分册都已经成功生成，请先点击右边的“查看”项或选择打印！");
+
+// Seven students of classes 1, 2 and 3 (written "1", "02", "3班" …), two courses.
+struct ExamYear {
+    Fixture fx;
+    std::unique_ptr<Database> db;
+    ExamYear()
+    {
+        resetWindowFlow();
+        db = fx.gradeDb(QStringLiteral("year.mdb"), {{QStringLiteral("语文")}, {QStringLiteral("数学")}});
+        Fixture::addStudent(*db, "2", "甲", "1", {90, 80}, 170);
+        Fixture::addStudent(*db, "10", "乙", "2", {70, 60}, 130);
+        Fixture::addStudent(*db, "3", "O'Neil", "02", {95, 99}, 194);
+        Fixture::addStudent(*db, "4", "丁", "3班", {50, 50}, 100);
+        Fixture::addStudent(*db, "5", "戊", "1", {60, 60}, 120);
+        Fixture::addStudent(*db, "6", "己", "2", {88, 88}, 176);
+        Fixture::addStudent(*db, "7", "庚", "3", {77, 77}, 154);
+        gs().SchoolName = QStringLiteral("一中");
+        gs().GradeName = QStringLiteral("九年级");
+    }
+    ~ExamYear() { resetWindowFlow(); }
+};
+
+// The window on the screen, its first view done.
+std::unique_ptr<Frmxyc> openExamWindow()
+{
+    auto w = std::make_unique<Frmxyc>();
+    w->show();
+    QApplication::processEvents();
+    return w;
+}
+
+QStringList gridColumn(DataGrid *grid, const QString &name)
+{
+    SqlTableModel *m = grid->model();
+    m->ensureFetched(m->totalRows());
+    QStringList out;
+    const int c = m->columnIndex(name);
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->data(m->index(r, c)).toString();
+    return out;
+}
+
+QStringList tableColumn(Database &db, const QString &table, const QString &column)
+{
+    QStringList out;
+    for (const auto &r : db.query(QStringLiteral("select %1 from %2 order by rowid").arg(quoteName(column), quoteName(table))).rows)
+        out << r[0].toString();
+    return out;
+}
+
+// Generates by student number with rooms of 3 and the prefix 2019.
+void generateByNumber(Frmxyc &w)
+{
+    w.Checkxh->click();
+    w.Option2->click();
+    w.Text1->setText(QStringLiteral("3"));
+    w.Checkkhqz->click();
+    w.Textkhqz->setText(QStringLiteral("2019"));
+    w.Commandkcjd->click();
+}
+
+QList<QPushButton *> viewCommands(Frmxyc &w)
+{
+    return {w.Command8, w.Command9, w.Commandexcel, w.Command2, w.Command4, w.Commandprintdfc};
+}
+
+// The preview: keeps each document it is shown.
+struct Previews {
+    struct Doc {
+        QStringList texts;
+        int pages = 0, parts = 0;
+    };
+    QVector<Doc> docs;
+    Previews()
+    {
+        setPreviewHook([this](const RecordingPageWriter &doc, const QString &) {
+            docs.push_back({doc.texts(), doc.pageCount(), doc.partCount()});
+            return PreviewOutcome::Closed;
+        });
+    }
+    ~Previews() { setPreviewHook({}); }
+};
+
+}  // namespace
+
+TEST(ExamWindow, OpensWithEveryControlItsDefaultsAndTheMissingRoomsMessage)
+{
+    ExamYear y;
+    ScriptedPrompter p;
+    auto w = openExamWindow();
+    EXPECT_EQ(w->windowTitle(), "准备下一次考试");
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].kind, "notice");
+    EXPECT_EQ(p.boxes[0].title, Tip);
+    EXPECT_EQ(p.boxes[0].text, NoRooms);
+    for (const char *name :
+         {"Frame3", "Checkcj", "Checkxh", "Checksj", "Option1", "Option2", "Text1", "Checkkhqz", "Textkhqz",
+          "Commandkcjd", "Commandjsq", "Frame1", "Label1", "Combobj", "Checkdk", "Combokc", "Command7", "Command6",
+          "Commandfind", "Commandhelp", "Framefind", "Optionxh", "Optionxm", "Textxh", "Textxm", "Commandcha",
+          "Commandgb", "Frame2", "Command2", "Command9", "Command8", "Commandprintdfc", "Frame4", "Commandexcel",
+          "Commandprintpreview", "Command4", "Command11", "Command12", "Command13", "TDBGrid1", "Checkps", "Framezt"})
+        EXPECT_NE(w->findChild<QWidget *>(QLatin1String(name)), nullptr) << name;
+    ASSERT_EQ(w->Combobj->count(), 31);
+    EXPECT_EQ(w->Combobj->currentText(), "all");
+    EXPECT_EQ(w->Combobj->itemText(30), "30");
+    EXPECT_EQ(w->Combokc->count(), 2);
+    EXPECT_EQ(w->Combokc->currentText(), "语文");
+    EXPECT_FALSE(w->Combokc->isEnabled());
+    EXPECT_TRUE(w->Checkcj->isChecked());
+    EXPECT_FALSE(w->Checkxh->isChecked() || w->Checksj->isChecked() || w->Checkkhqz->isChecked());
+    EXPECT_TRUE(w->Option1->isChecked());
+    EXPECT_FALSE(w->Text1->isEnabled());
+    EXPECT_EQ(w->Text1->text(), "48");
+    EXPECT_FALSE(w->Textkhqz->isEnabled());
+    EXPECT_EQ(w->Textkhqz->text(), "2019");
+    for (QPushButton *b : viewCommands(*w))
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(w->Commandkcjd->isEnabled());
+    EXPECT_TRUE(w->Framefind->isHidden());
+    EXPECT_TRUE(w->Framezt->isHidden());
+    EXPECT_TRUE(w->Checkps->isChecked());
+    EXPECT_TRUE(w->Optionxh->isChecked());
+    EXPECT_FALSE(w->Textxm->isEnabled());
+    EXPECT_TRUE(w->viewState().table.isEmpty());
+    EXPECT_TRUE(confirmExit(w.get()));
+    EXPECT_EQ(w->Command13->text(), "退   出");
+    EXPECT_EQ(w->Frame2->title(), "自动打印");
+    EXPECT_TRUE(w->Command4->toolTip().startsWith("为下次考试新建"));
+
+    // The grid takes the window's width less 2300 twips; the command frames
+    // on the right start 2100 twips before its right edge.
+    for (int width : {1100, 1400}) {
+        w->resize(width, 720);
+        QApplication::processEvents();
+        EXPECT_EQ(w->TDBGrid1->width(), width - twips(2300));
+        EXPECT_EQ(w->Frame2->mapTo(w.get(), QPoint()).x(), width - twips(2100));
+        EXPECT_EQ(w->Frame4->mapTo(w.get(), QPoint()).x(), width - twips(2100));
+    }
+    setConfirmExit(w.get(), false);
+}
+
+TEST(ExamWindow, SettingsAreOneOrderChoiceAndTheBoxesFollowTheirOptions)
+{
+    ExamYear y;
+    ScriptedPrompter p;
+    auto w = openExamWindow();
+    p.clear();
+    w->Checkxh->click();
+    EXPECT_TRUE(w->Checkxh->isChecked());
+    EXPECT_FALSE(w->Checkcj->isChecked() || w->Checksj->isChecked());
+    w->Checksj->click();
+    EXPECT_FALSE(w->Checkcj->isChecked() || w->Checkxh->isChecked());
+    w->Checksj->click();
+    EXPECT_FALSE(w->Checkcj->isChecked() || w->Checkxh->isChecked() || w->Checksj->isChecked());
+    w->Option2->click();
+    EXPECT_TRUE(w->Text1->isEnabled());
+    w->Option1->click();
+    EXPECT_FALSE(w->Option2->isChecked());
+    EXPECT_FALSE(w->Text1->isEnabled());
+    w->Checkkhqz->click();
+    EXPECT_TRUE(w->Textkhqz->isEnabled());
+    w->Checkkhqz->click();
+    EXPECT_FALSE(w->Textkhqz->isEnabled());
+
+    // Nothing chosen: told, 按成绩序 ticked again, nothing made.
+    w->Commandkcjd->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].text, "没有选择一个考场的分布方式，我就不晓得你的意图呀，请在三个中必须选一个！");
+    EXPECT_EQ(p.boxes[0].title, Tip);
+    EXPECT_TRUE(w->Checkcj->isChecked());
+    EXPECT_FALSE(y.db->tableExists(QStringLiteral("登分册")));
+    setConfirmExit(w.get(), false);
+}
+
+TEST(ExamWindow, GenerationByNumberWithPrefixAndRoomSizeAndRefusalsKeepTheTables)
+{
+    ExamYear y;
+    ScriptedPrompter p;
+    auto w = openExamWindow();
+    p.clear();
+    generateByNumber(*w);
+    ASSERT_EQ(p.boxes.size(), 1) << p.texts().join('|').toStdString();
+    EXPECT_EQ(p.boxes[0].title, "操作提示：给下一次考试准备的表都已成功生成!");
+    EXPECT_EQ(p.boxes[0].text, Generated);
+    EXPECT_EQ(w->TDBGrid1->caption(), "为下次考试准备的“考场考号信息”一览表");
+    EXPECT_EQ(w->viewState().table, "考场考号信息");
+    // 学号 as text: "10" before "2".
+    EXPECT_EQ(gridColumn(w->TDBGrid1, "学号"), (QStringList{"10", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(gridColumn(w->TDBGrid1, "考号"),
+              (QStringList{"20190001", "20190002", "20190003", "20190004", "20190005", "20190006", "20190007"}));
+    EXPECT_EQ(gridColumn(w->TDBGrid1, "考场"),
+              (QStringList{"第1考场", "第1考场", "第1考场", "第2考场", "第2考场", "第2考场", "第3考场"}));
+    for (QPushButton *b : viewCommands(*w))
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+
+    // A room size that is no positive whole number, or a bad prefix: told,
+    // and the tables of the last generation stay as they were.
+    const QStringList before = tableColumn(*y.db, "考场考号信息", "考号");
+    const struct {
+        QString size, prefix, message;
+    } refusals[] = {{"0", "2019", "每考场的人数不是一个大于0的整数，请更改！"},
+                    {"abc", "2019", "每考场的人数不是一个大于0的整数，请更改！"},
+                    {"3", "123456", "考号的前缀不是数字，或少于1位，或超过了10位数，请更改！"},
+                    {"3", "abc", "考号的前缀不是数字，或少于1位，或超过了10位数，请更改！"}};
+    for (const auto &r : refusals) {
+        p.clear();
+        w->Text1->setText(r.size);
+        w->Textkhqz->setText(r.prefix);
+        w->Commandkcjd->click();
+        ASSERT_EQ(p.boxes.size(), 1);
+        EXPECT_EQ(p.boxes[0].text, r.message);
+        EXPECT_EQ(tableColumn(*y.db, "考场考号信息", "考号"), before);
+        EXPECT_EQ(y.db->rowCount("登分册"), 7);
+        EXPECT_EQ(gridColumn(w->TDBGrid1, "考号"), before);
+    }
+
+    // The random order seats every student once.
+    p.clear();
+    w->Checksj->click();
+    w->Checkkhqz->click();
+    w->setSeed(7);
+    w->Commandkcjd->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].title, "操作提示：给下一次考试准备的表都已成功随机生成!");
+    EXPECT_TRUE(p.boxes[0].text.startsWith("考场、考号信息表、登分册都已经成功生成！\r由于你选择了“随机方式”"));
+    QStringList seated = gridColumn(w->TDBGrid1, "学号");
+    seated.sort();
+    EXPECT_EQ(seated, (QStringList{"10", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(gridColumn(w->TDBGrid1, "考号"), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+    setConfirmExit(w.get(), false);
+}
+
+TEST(ExamWindow, ViewsByClassAndCourseAndTheFindAreBound)
+{
+    ExamYear y;
+    ScriptedPrompter p;
+    auto w = openExamWindow();
+    generateByNumber(*w);
+    p.clear();
+
+    // Class 2 is "2" and "02".
+    w->Combobj->setCurrentText("2");
+    w->Command7->click();
+    EXPECT_EQ(gridColumn(w->TDBGrid1, "姓名"), (QStringList{"乙", "O'Neil", "己"}));
+    w->Checkdk->click();
+    EXPECT_TRUE(w->Combokc->isEnabled());
+    EXPECT_EQ(w->TDBGrid1->caption(), "为下次考试准备的“登分册”一览表");
+    EXPECT_EQ(w->TDBGrid1->model()->columnNames(), (QStringList{"考号", "学号", "姓名", "班级", "语文"}));
+    EXPECT_EQ(gridColumn(w->TDBGrid1, "姓名"), (QStringList{"乙", "O'Neil", "己"}));
+    EXPECT_EQ(w->viewState().table, "登分册");
+
+    // A course typed that is no column of 登分册 shows nothing new.
+    for (const QString &typed : {QStringLiteral("' or '1'='1"), QStringLiteral("语文 from 登分册 --"), QString()}) {
+        p.clear();
+        w->Combokc->setEditText(typed);
+        w->Command6->click();
+        ASSERT_EQ(p.boxes.size(), 1) << typed.toStdString();
+        EXPECT_EQ(p.boxes[0].title, Tip);
+        EXPECT_TRUE(p.boxes[0].text.startsWith("登分册里没有")) << p.boxes[0].text.toStdString();
+        EXPECT_EQ(w->TDBGrid1->model()->columnNames(), (QStringList{"考号", "学号", "姓名", "班级", "语文"}));
+    }
+    w->Checkdk->click();
+    EXPECT_FALSE(w->Combokc->isEnabled());
+    EXPECT_EQ(w->TDBGrid1->model()->columnNames().size(), 7);
+
+    // The find: a name with a quote is found; a statement typed as a name is not.
+    p.clear();
+    w->Commandfind->click();
+    EXPECT_FALSE(w->Framefind->isHidden());
+    w->Optionxm->click();
+    EXPECT_TRUE(w->Textxm->isEnabled());
+    EXPECT_FALSE(w->Textxh->isEnabled());
+    w->Textxm->setText("O'Neil");
+    w->Commandcha->click();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    EXPECT_EQ(gridColumn(w->TDBGrid1, "姓名"), QStringList{"O'Neil"});
+    EXPECT_EQ(w->viewState().table, "考场考号信息");
+    w->Textxm->setText("' or '1'='1");
+    w->Commandcha->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].kind, "warn");
+    EXPECT_EQ(p.boxes[0].text, "查无此人，请更换一个姓名！");
+    EXPECT_EQ(w->TDBGrid1->totalRows(), 7);
+    p.clear();
+    w->Optionxh->click();
+    EXPECT_TRUE(w->Textxm->text().isEmpty());
+    w->Textxh->setText("007");
+    w->Commandcha->click();
+    EXPECT_TRUE(p.boxes.isEmpty());
+    EXPECT_EQ(gridColumn(w->TDBGrid1, "姓名"), QStringList{"庚"});
+    w->Textxh->setText("99");
+    w->Commandcha->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].text, "查无此人，请更换一个学号！");
+    EXPECT_EQ(w->TDBGrid1->totalRows(), 7);
+    w->Commandgb->click();
+    EXPECT_TRUE(w->Framefind->isHidden());
+    setConfirmExit(w.get(), false);
+}
+
+TEST(ExamWindow, ThePrintsGoToOnePreviewEachWithTheirTitles)
+{
+    ExamYear y;
+    ScriptedPrompter p;
+    Previews previews;
+    auto w = openExamWindow();
+    generateByNumber(*w);
+    p.clear();
+
+    p.yes().text("一中九年级期末考场考号单");
+    w->Command9->click();
+    ASSERT_EQ(p.boxes.size(), 2);
+    EXPECT_EQ(p.boxes[0].title, "打印询问");
+    EXPECT_EQ(p.boxes[0].text, "您即将打印的是一个经过处理的九年级本次考试用于考场座位上的考号单。  \n"
+                               "想要给打印的表添上一个标题吗？\n如：一中九年级考号单");
+    EXPECT_EQ(p.boxes[1].kind, "input");
+    w->Combobj->setCurrentText("all");
+    w->Command8->click();
+    w->Commandprintdfc->click();
+    w->Command2->click();
+    ASSERT_EQ(previews.docs.size(), 4);
+    const auto count = [](const QStringList &texts, const QString &start) {
+        return int(std::count_if(texts.begin(), texts.end(), [&](const QString &t) { return t.startsWith(start); }));
+    };
+    EXPECT_EQ(count(previews.docs[0].texts, "一中九年级期末考场考号单"), 1);
+    EXPECT_EQ(count(previews.docs[0].texts, "2019000"), 7);
+    EXPECT_EQ(count(previews.docs[1].texts, "一中九年级全年级考场信息"), 1);
+    EXPECT_EQ(count(previews.docs[1].texts, "2019000"), 7);
+    EXPECT_EQ(previews.docs[2].parts, 2);
+    EXPECT_EQ(count(previews.docs[2].texts, "一中九年级语文登分册"), 1);
+    EXPECT_EQ(count(previews.docs[2].texts, "一中九年级数学登分册"), 1);
+    EXPECT_EQ(previews.docs[3].pages, 3);
+    EXPECT_TRUE(previews.docs[3].texts.contains("考号：20190007"));
+    EXPECT_EQ(p.boxes.size(), 2) << p.texts().join('|').toStdString();
+
+    // The room list of one class.
+    w->Combobj->setCurrentText("3");
+    w->Command8->click();
+    ASSERT_EQ(previews.docs.size(), 5);
+    EXPECT_EQ(count(previews.docs[4].texts, "一中九年级3 班考场信息"), 1);
+    EXPECT_EQ(count(previews.docs[4].texts, "2019000"), 2);
+    setConfirmExit(w.get(), false);
+}
+
+TEST(ExamWindow, ExportOfTheView)
+{
+    ExamYear y;
+    ScriptedPrompter p;
+    auto w = openExamWindow();
+    generateByNumber(*w);
+    p.clear();
+    const QString file = y.fx.file("rooms.xls");
+    p.text(file);
+    w->Commandexcel->click();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    ASSERT_FALSE(p.boxes.isEmpty());
+    EXPECT_TRUE(p.last().text.startsWith("考场考号信息表，已经成功导出为一个EXCEL文件！")) << p.last().text.toStdString();
+    setConfirmExit(w.get(), false);
+}
+
+TEST(ExamWindow, TheNextDatabaseIsMadeOnceAndOpensFromTheStartWindow)
+{
+    ExamYear y;
+    ScriptedPrompter p;
+    auto w = openExamWindow();
+    generateByNumber(*w);
+    p.clear();
+
+    // Cancelled: nothing made, nothing said.
+    p.cancel();
+    w->Command4->click();
+    EXPECT_EQ(p.kinds(), QStringList{"save"});
+    EXPECT_EQ(p.lastTitle, "新建一个成绩单数据库，请为它命个名吧。");
+    EXPECT_EQ(p.lastFilter, "所有文件(all files)|*.*|成绩单文件(*.mdb)|*.mdb");
+    EXPECT_EQ(p.lastIndex, 2);
+    EXPECT_EQ(p.lastExt, ".mdb");
+
+    const QString next = y.fx.file("next.mdb");
+    p.clear();
+    p.text(next);
+    w->Command4->click();
+    ASSERT_EQ(p.boxes.size(), 2);
+    EXPECT_EQ(p.boxes[1].kind, "warn");
+    EXPECT_EQ(p.boxes[1].title, Tip);
+    EXPECT_TRUE(p.boxes[1].text.startsWith("你为下次考试新建的数据文件已经成功完成！")) << p.boxes[1].text.toStdString();
+    EXPECT_TRUE(p.boxes[1].text.contains(QFileInfo(next).absoluteFilePath()));
+    EXPECT_TRUE(plainSqliteHeader(next));
+
+    // Chosen again: the file is there and stays as it is.
+    const QByteArray made = fileBytes(next);
+    p.clear();
+    p.text(next);
+    w->Command4->click();
+    ASSERT_EQ(p.boxes.size(), 2);
+    EXPECT_EQ(p.boxes[1].text, "你新建的文件已经存在，请更换一个新的！");
+    EXPECT_EQ(fileBytes(next), made);
+    setConfirmExit(w.get(), false);
+    w.reset();
+
+    // 打开原有数据 takes it like any grade database.
+    p.clear();
+    p.no();
+    EXPECT_TRUE(openExistingGradeDatabase(next, nullptr));
+    EXPECT_EQ(p.kinds(), QStringList{"ask"}) << p.texts().join('|').toStdString();
+    auto opened = Database::open(next);
+    EXPECT_EQ(opened->columnNames("xscj"), (QStringList{"考号", "学号", "姓名", "班级", "语文", "数学", "总分"}));
+    EXPECT_EQ(tableColumn(*opened, "xscj", "学号"), (QStringList{"10", "2", "3", "4", "5", "6", "7"}));
+}
+
+TEST(ExamWindow, ReachedFromTheMainAndAnalysisWindowsAndLeftByItsCommands)
+{
+    ExamYear y;
+    ScriptedPrompter p;
+    registerWindow(Win::ExamPrep, [] { return new Frmxyc; });
+    registerWindow(Win::Main, [] { return new Frmmain; });
+    registerWindow(Win::Analysis, [] { return new Frmcjfx; });
+
+    auto *main = showWindow(Win::Main);
+    ASSERT_NE(main, nullptr);
+    auto *command5 = main->findChild<QPushButton *>("Command5");
+    ASSERT_NE(command5, nullptr);
+    ASSERT_TRUE(command5->isEnabled());
+    command5->click();
+    QApplication::processEvents();
+    auto *exam = qobject_cast<Frmxyc *>(qv::openWindow(Win::ExamPrep));
+    ASSERT_NE(exam, nullptr);
+    EXPECT_TRUE(exam->isVisible());
+
+    // 回到 录入页, then the analysis window's 准备下一次考试.
+    exam->Command11->click();
+    QApplication::processEvents();
+    EXPECT_EQ(qv::openWindow(Win::ExamPrep), nullptr);
+    auto *back = qv::openWindow(Win::Main);
+    ASSERT_NE(back, nullptr);
+    auto *analysis = showWindow(Win::Analysis);
+    ASSERT_NE(analysis, nullptr);
+    QApplication::processEvents();
+    auto *command2 = analysis->findChild<QPushButton *>("Command2");
+    ASSERT_NE(command2, nullptr);
+    ASSERT_TRUE(command2->isEnabled());
+    command2->click();
+    QApplication::processEvents();
+    exam = qobject_cast<Frmxyc *>(qv::openWindow(Win::ExamPrep));
+    ASSERT_NE(exam, nullptr);
+
+    // 退出 asks; No keeps the window.
+    p.clear();
+    p.no();
+    exam->Command13->click();
+    ASSERT_EQ(p.kinds(), QStringList{"ask"});
+    EXPECT_TRUE(exam->isVisible());
+    for (Win w : {Win::Main, Win::Analysis, Win::ExamPrep})
+        closeWithoutQuestion(w);
+}
