@@ -1,6 +1,9 @@
 #include "app/windows.h"
 
 #include "analysis/frmcjfx.h"
+#include "comparison/formchart.h"
+#include "comparison/formcjzs.h"
+#include "comparison/frmdbtj.h"
 #include "entry/frmdklr.h"
 #include "entry/frmfind.h"
 #include "entry/frmmain.h"
@@ -29,7 +32,10 @@ void registerAllWindows()
     registerWindow(Win::PositionSettings, [] { return new Frmwzf; });
     registerWindow(Win::Positions, [] { return new Formwzf; });
     registerWindow(Win::Notices, [] { return new Frmcjd; });
+    registerWindow(Win::ClassCompare, [] { return new Frmdbtj; });
+    registerWindow(Win::ClassChart, [] { return new Formchart; });
     registerWindow(Win::ExamPrep, [] { return new Frmxyc; });
+    registerWindow(Win::Trend, [] { return new Formcjzs; });
 }
 
 }  // namespace qv

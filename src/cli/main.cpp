@@ -90,6 +90,16 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       缺少时说明并退出（退出码 5）；课程在 10 门以上时打印不下，也退出（退出码 5）。
       输出文件已经存在时不会覆盖它（退出码 5）。
 
+  qorvane-cli print 文件 mark-sheets|seat-cards|room-list|door-signs 输出.pdf [--class 班级|all] [--course 课程]
+                    [--title 标题] [--date 年-月-日] [--password 密码]
+      把“准备下一次考试”窗口打印的考试用表保存为 PDF 文件，版面与窗口打印的相同。文档：
+        mark-sheets   各科登分册（每门课程一份，每页 44 人，页号各从 1 开始）；--course 课程 只打印这一门
+        seat-cards    考号单（贴在考场座位上，每页 14 张）；--title 标题 印在第一页上方（默认没有标题）
+        room-list     考场信息（每页 40 人）；--class 班级 只打印这个班（默认 all，全年级）
+        door-signs    考场号（贴在考场门上，每个考场一页，印有这个考场的考号范围和人数）
+      需要先生成考场考号和登分册（qorvane-cli exam），缺少时说明并退出（退出码 5）。
+      输出文件已经存在时不会覆盖它（退出码 5）。
+
   qorvane-cli --help
       显示本说明。
 

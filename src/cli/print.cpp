@@ -3,6 +3,8 @@
 // 保存为PDF文件. Each kind of document is one row of the table below.
 #include "cli/cli_common.h"
 
+#include "exam/exam.h"
+#include "exam/exam_documents.h"
 #include "notices/notices.h"
 #include "output/page_render.h"
 #include "output/page_writer.h"
@@ -150,6 +152,97 @@ int detailedNotices(Database &db, const Args &a, RecordingPageWriter &doc, QStri
     return Ok;
 }
 
+// ---------------------------------------------------------------- exam documents
+
+// The school and grade of the titles; an unknown school is "某某学校" where
+// `placeholder` asks for one, as the exam preparation window prints it.
+exam::Names examNames(Database &db, bool placeholder)
+{
+    exam::Names n;
+    try {
+        if (const auto r = readSchoolRecord(db))
+            n = {r->school, r->grade};
+    } catch (const DbError &) {
+    }
+    if (placeholder && n.school.isEmpty())
+        n.school = QStringLiteral("某某学校");
+    return n;
+}
+
+// Runs a read of the exam tables; a missing table is told as the window tells it.
+template <typename Read>
+int readExamTable(Read read, const QString &missing)
+{
+    try {
+        read();
+        return Ok;
+    } catch (const DbError &e) {
+        err(e.number() == dberr::TableMissing ? missing : QStringLiteral("无法读取考场考号的表：") + e.description());
+        return e.number() == dberr::TableMissing ? Failed : exitCodeOf(e.number());
+    }
+}
+
+int markSheets(Database &db, const Args &a, RecordingPageWriter &doc, QString *done)
+{
+    QVector<exam::SheetRow> rows;
+    QStringList courses;
+    if (const int code = readExamTable(
+            [&] {
+                rows = exam::readSheetRows(db);
+                courses = readCourseNames(db);
+            },
+            exam::noMarkSheetMessage());
+        code != Ok)
+        return code;
+    if (a.values.contains("--course")) {
+        const QString course = a.values.value("--course").trimmed();
+        if (!courses.contains(course)) {
+            err(QStringLiteral("没有“%1”这门课程，可以打印的课程有：%2。").arg(course, courses.join(QStringLiteral("、"))));
+            return Failed;
+        }
+        courses = QStringList{course};
+    }
+    exam::printMarkSheets(doc, rows, courses, true, examNames(db, true));
+    *done = QStringLiteral("%1 门课程的登分册（%2 名学生）").arg(QString::number(courses.size()), QString::number(rows.size()));
+    return Ok;
+}
+
+int seatCards(Database &db, const Args &a, RecordingPageWriter &doc, QString *done)
+{
+    QVector<exam::RoomRow> rows;
+    if (const int code = readExamTable([&] { rows = exam::readRoomRows(db); }, exam::noRoomTableMessage()); code != Ok)
+        return code;
+    exam::printSeatCards(doc, rows, a.values.value("--title"));
+    *done = QStringLiteral("%1 名学生的考号单").arg(rows.size());
+    return Ok;
+}
+
+int roomList(Database &db, const Args &a, RecordingPageWriter &doc, QString *done)
+{
+    const QString choice = a.values.value("--class", QStringLiteral("all"));
+    const int c = exam::documentClass(choice);
+    if (c < 0)
+        return usage(QStringLiteral("--class 应当是 1～30 的班级或 all（全年级），而不是“%1”。").arg(choice));
+    QVector<exam::RoomRow> rows;
+    if (const int code = readExamTable([&] { rows = exam::readRoomRows(db, c); }, exam::noRoomTableMessage()); code != Ok)
+        return code;
+    exam::printRoomList(doc, rows, c, true, examNames(db, true));
+    *done = (c > 0 ? QStringLiteral("%1班").arg(c) : QStringLiteral("全年级")) +
+            QStringLiteral(" %1 名学生的考场信息").arg(rows.size());
+    return Ok;
+}
+
+int doorSigns(Database &db, const Args &, RecordingPageWriter &doc, QString *done)
+{
+    QVector<exam::RoomRow> rows;
+    if (const int code = readExamTable([&] { rows = exam::readRoomRows(db); }, exam::noRoomTableMessage()); code != Ok)
+        return code;
+    const exam::Names n = examNames(db, false);
+    exam::printDoorSigns(doc, rows, n.school + n.grade);
+    *done = QStringLiteral("%1 个考场的考场号").arg(exam::roomsOf(rows).size());
+    return Ok;
+}
+
 // The documents `print` makes: the name on the command line, the options it
 // takes besides --password and --date, and what lays it out.
 struct DocumentKind {
@@ -166,6 +259,10 @@ const QVector<DocumentKind> &documentKinds()
          {"--class", "--content", "--note", "--comment", "--title"},
          {"--no-ranks"},
          detailedNotices},
+        {QStringLiteral("mark-sheets"), {"--course"}, {}, markSheets},
+        {QStringLiteral("seat-cards"), {"--title"}, {}, seatCards},
+        {QStringLiteral("room-list"), {"--class"}, {}, roomList},
+        {QStringLiteral("door-signs"), {}, {}, doorSigns},
     };
     return kinds;
 }

@@ -130,7 +130,9 @@ enum class NextProblem {
 struct NextResult {
     NextProblem problem = NextProblem::None;
     QString error;   // Database: the engine's "number:description"
-    QStringList copied;  // the tables written to the new file, in order
+    // The tables written to the new file, in order (after a failed copy: those
+    // written before it, in the file that was then removed).
+    QStringList copied;
     bool ok() const { return problem == NextProblem::None; }
     // The message box of the outcome; the success text names `target`.
     QString title() const;

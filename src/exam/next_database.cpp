@@ -3,6 +3,11 @@
 #include "exam/exam.h"
 
 #include "state/database.h"
+#include "state/schema.h"
+
+#include <QFileInfo>
+
+#include <memory>
 
 namespace qv::exam {
 
@@ -21,7 +26,7 @@ QString NextResult::message(const QString &target) const
     case NextProblem::TargetExists:
         return QStringLiteral("你新建的文件已经存在，请更换一个新的！");
     case NextProblem::NoMarkSheet:
-        return QStringLiteral("登分册 不存在，请先点击左边的“生成考场考号、登分册”！");
+        return noMarkSheetMessage();
     case NextProblem::CoursesDiffer:
         return QStringLiteral("登分册的课程与现在设置的课程不一致，请先重新“生成考场考号、登分册”！");
     case NextProblem::Database:
@@ -32,11 +37,53 @@ QString NextResult::message(const QString &target) const
 
 NextResult createNextDatabase(Database &source, const QString &target)
 {
-    (void)source;
-    (void)target;
     NextResult r;
-    r.problem = NextProblem::Database;
-    r.error = QStringLiteral("not built yet");
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        r.problem = NextProblem::TargetExists;
+        return r;
+    }
+    try {
+        if (!source.tableExists(MarkSheet)) {
+            r.problem = NextProblem::NoMarkSheet;
+            return r;
+        }
+        // The mark sheet must be the one these courses give: 考号 学号 姓名 班级,
+        // the courses in order, 总分.
+        QStringList expected{QStringLiteral("考号"), QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("班级")};
+        for (const CourseRecord &c : readCourseTable(source))
+            expected << c.name;
+        expected << QStringLiteral("总分");
+        if (source.columnNames(MarkSheet) != expected) {
+            r.problem = NextProblem::CoursesDiffer;
+            return r;
+        }
+    } catch (const DbError &e) {
+        r.problem = NextProblem::Database;
+        r.error = e.text();
+        return r;
+    }
+
+    bool created = false;
+    try {
+        std::unique_ptr<Database> next = Database::create(target);
+        created = true;
+        const QStringList settings{tbl::kcinfo, tbl::fsdinfo, QStringLiteral("teacher"), QStringLiteral("wzfinfo"),
+                                   tbl::xxnjinfo};
+        for (const QString &t : settings) {
+            if (!source.tableExists(t))
+                continue;
+            source.copyTableTo(t, *next, t);
+            r.copied << t;
+        }
+        source.copyTableTo(MarkSheet, *next, tbl::xscj);
+        r.copied << tbl::xscj;
+    } catch (const DbError &e) {
+        // Only a file this command made is removed.
+        if (created)
+            removeDatabaseFiles(target);
+        r.problem = NextProblem::Database;
+        r.error = e.text();
+    }
     return r;
 }
 

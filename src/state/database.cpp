@@ -859,6 +859,51 @@ int Database::selectInto(const QString &target, const QString &select, const QVa
     return n;
 }
 
+int Database::copyTableTo(const QString &table, Database &target, const QString &targetTable)
+{
+    const QVector<ColumnInfo> cols = columns(table);
+    if (target.tableExists(targetTable))
+        throw DbError(dberr::TableExists, QStringLiteral("表“%1”已存在。").arg(targetTable));
+    QStringList defs, marks;
+    for (const ColumnInfo &c : cols) {
+        defs << (c.type.isEmpty() ? quoteName(c.name) : quoteName(c.name) + QLatin1Char(' ') + c.type);
+        marks << QStringLiteral("?");
+    }
+    Transaction t(target);
+    target.exec(QStringLiteral("create table %1(%2)").arg(quoteName(targetTable), defs.join(QLatin1Char(','))));
+    QStringList names;
+    for (const ColumnInfo &c : cols)
+        names << quoteName(c.name);
+    Statement read(*this, QStringLiteral("select %1 from %2 order by rowid").arg(names.join(QLatin1Char(',')), quoteName(table)));
+    Statement write(target, QStringLiteral("insert into %1 values(%2)").arg(quoteName(targetTable), marks.join(QLatin1Char(','))));
+    int rows = 0;
+    while (read.step() == Statement::Step::Row) {
+        for (int i = 0; i < int(cols.size()); ++i) {
+            switch (read.columnType(i)) {
+            case ValueType::Null:
+                write.bindNull(i + 1);
+                break;
+            case ValueType::Integer:
+                write.bindInt64(i + 1, read.columnInt64(i));
+                break;
+            case ValueType::Real:
+                write.bindDouble(i + 1, read.columnDouble(i));
+                break;
+            case ValueType::Text:
+                write.bindUtf8(i + 1, read.columnUtf8(i));
+                break;
+            case ValueType::Blob:
+                write.bindBlob(i + 1, read.columnBlob(i));
+                break;
+            }
+        }
+        write.run();
+        ++rows;
+    }
+    t.commit();
+    return rows;
+}
+
 // ---------------------------------------------------------------- LargeCache
 
 Database::LargeCache::LargeCache(Database &db, int kib) : db_(db)

@@ -256,6 +256,13 @@ public:
     // 3010 when the target exists. Returns the number of rows copied.
     int selectInto(const QString &target, const QString &select, const QVariantList &params = {});
 
+    // Copies a table of this database into another open database as the new
+    // table `targetTable`: the same columns with their declared types, every
+    // row in table order with its values as stored. Runs as one unit of work
+    // in the target. 3078 when the table is missing here, 3010 when the target
+    // table exists. Returns the number of rows copied.
+    int copyTableTo(const QString &table, Database &target, const QString &targetTable);
+
     // A larger page cache for one large unit of work while the scope lives:
     // the pages it writes (about 90 MB when 生成统计表 runs on 100,000
     // students) stay in memory until the commit instead of being written out,

@@ -67,6 +67,7 @@ void ChartPanel::rebuild()
     titleFont.setBold(true);
     c->setTitleFont(titleFont);
     c->setAnimationOptions(QChart::NoAnimation);
+    c->setBackgroundRoundness(0);
     c->legend()->setVisible(data_.columnCount() > 1 || (data_.columnCount() == 1 && !data_.columnLabels[0].isEmpty()));
     c->legend()->setAlignment(Qt::AlignBottom);
 
@@ -74,6 +75,7 @@ void ChartPanel::rebuild()
         auto *categories = new QBarCategoryAxis;
         categories->append(data_.rowLabels);
         auto *values = new QValueAxis;
+        values->setLabelFormat(QStringLiteral("%g"));
         if (!data_.valueAxisTitle.isEmpty())
             values->setTitleText(data_.valueAxisTitle);
         setValueRange(values, data_);
