@@ -9,6 +9,7 @@
 #include "state/numbers.h"
 #include "state/schema.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -98,6 +99,19 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
         room-list     考场信息（每页 40 人）；--class 班级 只打印这个班（默认 all，全年级）
         door-signs    考场号（贴在考场门上，每个考场一页，印有这个考场的考号范围和人数）
       需要先生成考场考号和登分册（qorvane-cli exam），缺少时说明并退出（退出码 5）。
+      输出文件已经存在时不会覆盖它（退出码 5）。
+
+  qorvane-cli compare 文件 [--teachers] [--password 密码]
+      与“各班各科成绩对比表”窗口的“生成各班对比表”相同：生成“各班情况对比”（按班级：全年级的统计行、
+      分数段设置说明，再逐班列出各班的统计行）和“各班情况对比2”（按项目：同一项目的全年级和各班放在一起）。
+      --teachers       在各班后加上任课教师姓名（表 teacher）
+      需要先“生成统计表”（qorvane-cli analyze），缺少时说明并退出（退出码 5），原有的对比表保持不变。
+
+  qorvane-cli chart 文件 输出.png --item 项目 [--course 课程] [--size 宽x高] [--password 密码]
+      把“各班成绩分析对比图”保存为 PNG 图片：一个项目（如 科人平分、及格率 %、分数段1）
+      在一门课程（默认 总分）上全年级和各班的柱形图，与窗口中画的相同。
+      --size 宽x高     图片的大小（像素，默认 1000x640）
+      需要先生成各班对比表（qorvane-cli compare）；没有这个项目或课程时说明并退出（退出码 5）。
       输出文件已经存在时不会覆盖它（退出码 5）。
 
   qorvane-cli --help
@@ -318,15 +332,22 @@ int runPassword(const QStringList &args);
 // qorvane-cli print (cli/print.cpp).
 int runPrint(const QStringList &args);
 
+// qorvane-cli compare and chart (cli/compare.cpp).
+int runCompare(const QStringList &args);
+int runChart(const QStringList &args);
+
 int main(int argc, char **argv)
 {
     // Printing paints with fonts, which needs the GUI part of Qt (drawn
     // off screen); every other command does without it.
+    // Charts are drawn by the chart panel, a widget (off screen too).
     const bool printing = argc > 1 && qstrcmp(argv[1], "print") == 0;
-    if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool charting = argc > 1 && qstrcmp(argv[1], "chart") == 0;
+    if ((printing || charting) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app = printing ? std::make_unique<QGuiApplication>(argc, argv)
-                                                     : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app = charting   ? std::make_unique<QApplication>(argc, argv)
+                                            : printing ? std::make_unique<QGuiApplication>(argc, argv)
+                                                       : std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = app->arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h") ||
         args.first() == QLatin1String("help")) {
@@ -352,5 +373,9 @@ int main(int argc, char **argv)
         return runPositions(args);
     if (command == QLatin1String("print"))
         return runPrint(args);
+    if (command == QLatin1String("compare"))
+        return runCompare(args);
+    if (command == QLatin1String("chart"))
+        return runChart(args);
     return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print。").arg(command));
 }
