@@ -114,6 +114,17 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       需要先生成各班对比表（qorvane-cli compare）；没有这个项目或课程时说明并退出（退出码 5）。
       输出文件已经存在时不会覆盖它（退出码 5）。
 
+  qorvane-cli trend 文件 --student 学号 [以前的文件 ...] [--password 密码] [--earlier-password 序号=密码 ...]
+      与“学生成绩发展走势”窗口相同，列出一个学生的成绩走势表（以制表符分隔）：以前最多五次考试
+      （本程序的成绩数据库，有没有密码都可以，或旧版程序的 Access 成绩库 .mdb）依次为“第1次”……，
+      最后是本次（“本次”），每次一行，各栏与本次的“级名次”表相同，以前没有的课程空着。
+      学号按数值来认（00123 就是 123）。某次考试的文件不是成绩数据库、没有“级名次”表或找不到这个学生时，
+      说明一次并略过这次考试。各个文件都只读取，不会改动。
+      --student 学号                 被研究学生的学号
+      --password 密码                本次成绩数据库的密码（没有密码时不用给）
+      --earlier-password 序号=密码   以前第几个文件的密码，每个有密码的文件给一次，如 --earlier-password 2=abc
+      需要先“生成统计表”（qorvane-cli analyze）；本次成绩中没有“级名次”表或没有这个学生时退出（退出码 5）。
+
   qorvane-cli --help
       显示本说明。
 
@@ -332,6 +343,9 @@ int runPassword(const QStringList &args);
 // qorvane-cli print (cli/print.cpp).
 int runPrint(const QStringList &args);
 
+// qorvane-cli trend (cli/trend.cpp).
+int runTrend(const QStringList &args);
+
 // qorvane-cli compare and chart (cli/compare.cpp).
 int runCompare(const QStringList &args);
 int runChart(const QStringList &args);
@@ -373,9 +387,11 @@ int main(int argc, char **argv)
         return runPositions(args);
     if (command == QLatin1String("print"))
         return runPrint(args);
+    if (command == QLatin1String("trend"))
+        return runTrend(args);
     if (command == QLatin1String("compare"))
         return runCompare(args);
     if (command == QLatin1String("chart"))
         return runChart(args);
-    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print。").arg(command));
+    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print、trend。").arg(command));
 }
