@@ -1,6 +1,8 @@
 #include "app/windows.h"
 
 #include "analysis/frmcjfx.h"
+#include "comparison/formmcd.h"
+#include "comparison/formxddb.h"
 #include "comparison/formchart.h"
 #include "comparison/formcjzs.h"
 #include "comparison/frmdbtj.h"
@@ -35,6 +37,8 @@ void registerAllWindows()
     registerWindow(Win::ClassCompare, [] { return new Frmdbtj; });
     registerWindow(Win::ClassChart, [] { return new Formchart; });
     registerWindow(Win::ExamPrep, [] { return new Frmxyc; });
+    registerWindow(Win::RankSegments, [] { return new Formmcd; });
+    registerWindow(Win::StudentCompare, [] { return new Formxddb; });
     registerWindow(Win::Trend, [] { return new Formcjzs; });
 }
 

@@ -125,6 +125,17 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       --earlier-password 序号=密码   以前第几个文件的密码，每个有密码的文件给一次，如 --earlier-password 2=abc
       需要先“生成统计表”（qorvane-cli analyze）；本次成绩中没有“级名次”表或没有这个学生时退出（退出码 5）。
 
+  qorvane-cli segments 文件 [--top N | --no-top] [--segment 起-止 ...] [--bottom N|起-止] [--password 密码]
+      与“各班名次段分布对比”窗口的“选定”相同：重新生成 tempmcddb，逐个名次段统计各班（按“级名次”表中
+      学生的班级）有多少学生的总分年级名次、各科单科名次落在段内，并以制表符分隔列出这个表：
+      每段每班一行，然后是全年级的“实际统计”行和“****”分隔行。名次并列的学生都算在内。
+      --top N          年级前N名（默认前100名）；--no-top 不统计前N名
+      --segment 起-止  年级第起至止名，如 --segment 51-100，最多 4 个
+      --bottom N       年级倒数第1至N名（也可写 起-止，如 --bottom 1-100）；共 S 个学生时
+                       统计年级名次 S-止+1 至 S-起+1，最后一名学生总在倒数第1名里
+      名次段超出学生总数时提示一次，照样统计。需要先“生成统计表”（qorvane-cli analyze），
+      缺少“级名次”表或某科的单科成绩排名表时说明并退出（退出码 5），原有的 tempmcddb 保持不变。
+
   qorvane-cli --help
       显示本说明。
 
@@ -350,6 +361,9 @@ int runTrend(const QStringList &args);
 int runCompare(const QStringList &args);
 int runChart(const QStringList &args);
 
+// qorvane-cli segments (cli/segments.cpp).
+int runSegments(const QStringList &args);
+
 int main(int argc, char **argv)
 {
     // Printing paints with fonts, which needs the GUI part of Qt (drawn
@@ -393,5 +407,7 @@ int main(int argc, char **argv)
         return runCompare(args);
     if (command == QLatin1String("chart"))
         return runChart(args);
-    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print、trend。").arg(command));
+    if (command == QLatin1String("segments"))
+        return runSegments(args);
+    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print、trend、segments。").arg(command));
 }

@@ -1,0 +1,182 @@
+// The rank-segment window as a teacher drives it: its controls, 选定 with
+// its messages, the chart of one range, the stop at an empty range and the
+// close question that goes back to the class comparison.
+#include "analysis/window_fixture.h"
+#include "comparison/formmcd.h"
+#include "comparison/rank_segments.h"
+#include "ui/chart_panel.h"
+#include "ui/window_flow.h"
+
+#include <QBarSeries>
+#include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+QStringList items(QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+}  // namespace
+
+TEST(RankSegmentWindow, ControlsAndOpening)
+{
+    GradedYear y;
+    y.prepare();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    Formmcd w;
+    EXPECT_EQ(w.windowTitle(), "各班名次段分布对比");
+    const QList<std::pair<QString, QString>> captions{
+        {"Check2", "年级前"},          {"Check1(0)", "年级第"},         {"Check1(3)", "年级第"},
+        {"Check1(4)", "年级倒数第"},   {"Commandxdxs", "选定"},         {"Option1", "条状图"},
+        {"Option2", "折线图"},         {"Command1", "生成对比图"},      {"Commandexcel", "导出为EXCEL文件"},
+        {"Commandprintpreview", "打印/预览 上表"}, {"Cmdcopy", "复制上图"}, {"Commandhelp", "帮助"},
+        {"Commandcjfx", "关 闭"},      {"Checkps", "给表配色"}};
+    for (const auto &[name, text] : captions) {
+        auto *b = w.findChild<QAbstractButton *>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        EXPECT_EQ(b->text(), text);
+    }
+    EXPECT_EQ(w.Commandxdxs->toolTip(), "这是第1步。先选定要分析的名次范围，生成一个统计表");
+    EXPECT_EQ(w.Command1->toolTip(), "这是第2步，依据你所选生成条状图或折线图");
+    EXPECT_EQ(w.Cmdcopy->toolTip(), "复制上面的图表到剪贴板，然后可粘贴于WORD、PHOTOSHOP等软件中，再行处理。");
+    EXPECT_TRUE(w.Label2->text().startsWith("提示：由于存在名次相等的问题"));
+    EXPECT_TRUE(w.Check2->isChecked());
+    EXPECT_EQ(w.Textxh->text(), "100");
+    const QStringList from{"1", "51", "101", "201", "1"}, to{"50", "100", "200", "300", "100"};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_FALSE(w.Check1[k]->isChecked());
+        EXPECT_EQ(w.Text1[k]->text(), from[k]);
+        EXPECT_EQ(w.Text2[k]->text(), to[k]);
+    }
+    EXPECT_TRUE(w.Option1->isChecked());
+    EXPECT_TRUE(w.Checkps->isChecked());
+    EXPECT_EQ(w.Labelz->text(), "数值：");
+    // The table is made for the course list; empty, the list holds 前100名.
+    EXPECT_EQ(y.db->columnNames(segments::Table), (QStringList{"说明", "班级", "语文", "数学", "总分"}));
+    EXPECT_EQ(items(w.Combo1), QStringList{"前100名"});
+    EXPECT_TRUE(p.boxes.isEmpty());
+
+    // No ranges chosen yet: the chart asks for 选定 first.
+    w.Command1->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].kind, "notice");
+    EXPECT_EQ(p.boxes[0].text, "没有选定要研究的名次段范围，请先点击上边的“选定”，确认无误后再“生成对比图”！");
+
+    // Without an analysis: the message, nothing else.
+    p.clear();
+    w.Commandxdxs->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].kind, "warn");
+    EXPECT_EQ(p.boxes[0].title, "操作提示");
+    EXPECT_EQ(p.boxes[0].text, noRankTableText());
+}
+
+TEST(RankSegmentWindow, ChooseTellsTheOverreachAndChartsTheBottomSegment)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    Formmcd w;
+    w.Commandxdxs->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].text, overreachText(100));
+    EXPECT_EQ(w.TDBGrid1->caption(), "各科年级名次的各班人数分布对比表");
+    EXPECT_EQ(column(w.TDBGrid1, "说明"), (QStringList{"前100名", "前100名", "前100名", "实际统计", "****"}));
+    EXPECT_EQ(column(w.TDBGrid1, "总分"), (QStringList{"2", "2", "2", "6", ""}));
+
+    // Only the bottom two: 202 (class 2) and 301 (class 3), last in every ranking.
+    p.clear();
+    w.Check2->setChecked(false);
+    w.Check1[4]->setChecked(true);
+    w.Text2[4]->setText("2");
+    w.Commandxdxs->click();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    EXPECT_EQ(items(w.Combo1), QStringList{"倒数第1至2名"});
+    w.Command1->click();
+    const ChartData &d = w.MSChart1->data();
+    EXPECT_EQ(d.title, "各科年级倒数第1至2名的各班人数分布对比图");
+    EXPECT_EQ(d.kind, ChartData::Bar);
+    EXPECT_EQ(d.rowLabels, (QStringList{"1班", "2班", "3班"}));
+    EXPECT_EQ(d.columnLabels, (QStringList{"语文", "数学", "总分"}));
+    EXPECT_EQ(d.values, (QVector<QVector<double>>{{0, 0, 0}, {1, 1, 1}, {1, 1, 1}}));
+    ASSERT_NE(w.MSChart1->chart(), nullptr);
+    EXPECT_EQ(w.MSChart1->chart()->series().size(), 1);
+    EXPECT_NE(qobject_cast<QBarSeries *>(w.MSChart1->chart()->series().value(0)), nullptr);
+    EXPECT_TRUE(w.MSChart1->clickPoint(1, 2));
+    EXPECT_EQ(w.Labelz->text(), "分值：1");
+
+    // 折线图: one line per column.
+    w.Option2->setChecked(true);
+    w.Command1->click();
+    EXPECT_EQ(w.MSChart1->data().kind, ChartData::Line);
+    EXPECT_EQ(w.MSChart1->chart()->series().size(), 3);
+    EXPECT_NE(qobject_cast<QLineSeries *>(w.MSChart1->chart()->series().value(0)), nullptr);
+    EXPECT_TRUE(p.boxes.isEmpty());
+}
+
+TEST(RankSegmentWindow, AnEmptyRangeStopsWithTheListEmpty)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    Formmcd w;
+    w.Textxh->setText("3");
+    w.Check1[0]->setChecked(true);
+    w.Check1[2]->setChecked(true);
+    w.Text2[2]->setText("");
+    w.Commandxdxs->click();
+    // 第1至50名 reaches past the six students; then the empty box stops the run.
+    EXPECT_EQ(p.texts(), (QStringList{overreachText(50), "要研究的名次都没有，怎么分析？！"}));
+    EXPECT_EQ(w.Combo1->count(), 0);
+    EXPECT_EQ(column(w.TDBGrid1, "说明").count("****"), 2);
+}
+
+TEST(RankSegmentWindow, ClosingAsksAndGoesBackToTheClassComparison)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    registerWindow(Win::ClassCompare, [] { return new QWidget; });
+    auto *w = new Formmcd;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    p.no();
+    w->Commandcjfx->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].kind, "ask");
+    EXPECT_EQ(p.boxes[0].text, "您现在确实要关闭当前窗口吗？");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(openWindow(Win::ClassCompare), nullptr);
+    p.yes();
+    w->Commandcjfx->click();
+    EXPECT_FALSE(w->isVisible());
+    QWidget *back = openWindow(Win::ClassCompare);
+    EXPECT_NE(back, nullptr);
+    delete back;
+    delete w;
+
+    // The program closing its companion windows asks nothing.
+    p.clear();
+    auto *again = new Formmcd;
+    again->show();
+    again->close();
+    EXPECT_TRUE(p.boxes.isEmpty());
+    delete again;
+    resetWindowFlow();
+}

@@ -1,0 +1,156 @@
+// The student comparison window as a teacher drives it: picking students
+// by number and through 学号查询, 删除 and 清空 with their messages, the
+// grid click, the chart and the close question.
+#include "analysis/window_fixture.h"
+#include "comparison/formxddb.h"
+#include "comparison/selected_students.h"
+#include "ui/chart_panel.h"
+#include "ui/student_lookup.h"
+#include "ui/window_flow.h"
+
+#include <QBarSeries>
+#include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace qv;
+using namespace qv::test;
+
+TEST(StudentCompareWindow, ControlsAndOpening)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    Formxddb w;
+    EXPECT_EQ(w.windowTitle(), "特定几个学生成绩对比");
+    const QList<std::pair<QString, QString>> captions{
+        {"Commandxdxs", "选定"}, {"Commanddel", "删除"}, {"Commandqk", "清空"}, {"Commandsx", "学号查询"},
+        {"Check1", "加上“总分”"}, {"Check2", "加上“年级名次”"}, {"Option1", "条状图"}, {"Option2", "折线图"},
+        {"Command1", "生成对比图"}, {"Commandexcel", "导出为EXCEL文件"}, {"Commandprintpreview", "打印/预览 上表"},
+        {"Cmdcopy", "复制上图"}, {"Commandhelp", "帮助"}, {"Commandcjfx", "关 闭"}, {"Checkps", "给表配色"}};
+    for (const auto &[name, text] : captions) {
+        auto *b = w.findChild<QAbstractButton *>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        EXPECT_EQ(b->text(), text);
+    }
+    EXPECT_EQ(w.Label1->text(), "被研究学生学号：");
+    EXPECT_EQ(w.Textxh->toolTip(), "在此填入学生的学号，用于识别学生。");
+    EXPECT_EQ(w.Commanddel->toolTip(), "删除所选学号的学生，不把他列入对比范围");
+    EXPECT_EQ(w.Commandqk->toolTip(), "清空右边表中的所有学生成绩，常用于重新选定学生");
+    EXPECT_EQ(w.Check2->toolTip(), "在对比项目里加上“年级名次”");
+    EXPECT_EQ(w.Label2->text(), "提示：选定的对比的学生人数最好不要超过10人，不然做的图表会非常小不便于观察。");
+    EXPECT_FALSE(w.Check1->isChecked());
+    EXPECT_FALSE(w.Check2->isChecked());
+    EXPECT_TRUE(w.Option1->isChecked());
+    EXPECT_TRUE(w.Framesx->isHidden());
+    EXPECT_EQ(y.db->columnNames(picked::Table), pickedColumns({"语文", "数学"}));
+    EXPECT_TRUE(p.boxes.isEmpty());
+
+    // No student yet: the chart says so; an empty number says so.
+    w.Command1->click();
+    w.Commandxdxs->click();
+    w.Commanddel->click();
+    ASSERT_EQ(p.boxes.size(), 3);
+    EXPECT_EQ(p.boxes[0].text, "选定学生的成绩对比表中，还没选定学生，请先点击上边的“选定”，确认无误后再“生成对比图”！");
+    EXPECT_EQ(p.boxes[1].text, "学号都没有，怎么查？！");
+    EXPECT_EQ(p.boxes[2].title, "警告");
+    EXPECT_EQ(p.boxes[2].text, "学号为空，如何删除！？");
+}
+
+TEST(StudentCompareWindow, PickDeleteAndChart)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    Formxddb w;
+    w.Textxh->setText("0101");
+    w.Commandxdxs->click();
+    w.Textxh->setText("302");
+    Q_EMIT w.Textxh->returnPressed();
+    w.Textxh->setText("101");
+    w.Commandxdxs->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].text, "选定学生成绩对比表中已经有学号为101的这个学生！请不要重复输入，或确定是否学号搞错。");
+    EXPECT_EQ(column(w.TDBGrid1, "学号"), (QStringList{"101", "302"}));
+
+    // A click on a row puts its number in the box.
+    w.TDBGrid1->setCurrentRow(1);
+    Q_EMIT w.TDBGrid1->clicked();
+    EXPECT_EQ(w.Textxh->text(), "302");
+
+    // The chart with 总分: one row per student, in the order picked.
+    p.clear();
+    w.Check1->setChecked(true);
+    w.Command1->click();
+    EXPECT_TRUE(p.boxes.isEmpty());
+    const ChartData &d = w.MSChart1->data();
+    EXPECT_EQ(d.title, "2个学生的成绩对比图  ");
+    EXPECT_EQ(d.rowLabels, (QStringList{"甲", "己"}));
+    EXPECT_EQ(d.columnLabels, (QStringList{"语文", "数学", "总分"}));
+    EXPECT_EQ(d.values, (QVector<QVector<double>>{{96, 80, 176}, {120, 100, 220}}));
+    EXPECT_EQ(w.MSChart1->chart()->series().size(), 1);
+    EXPECT_NE(qobject_cast<QBarSeries *>(w.MSChart1->chart()->series().value(0)), nullptr);
+    EXPECT_TRUE(w.MSChart1->clickPoint(0, 2));
+    EXPECT_EQ(w.Labelz->text(), "分值：176");
+
+    // 删除 by the typed 00101: the student 101 goes, and a second time nothing matches.
+    p.clear();
+    w.Textxh->setText("00101");
+    p.yes().yes().no();
+    w.Commanddel->click();
+    w.Commanddel->click();
+    w.Commanddel->click();
+    ASSERT_EQ(p.boxes.size(), 5) << p.texts().join('|').toStdString();
+    EXPECT_EQ(p.boxes[0].title, "操作询问");
+    EXPECT_EQ(p.boxes[0].text, "您即将要删除的是：选定学生成绩对比表中，学号为00101的数据记录！");
+    EXPECT_EQ(p.boxes[1].title, "提示");
+    EXPECT_EQ(p.boxes[1].text, "学号为00101的数据成功删除！");
+    EXPECT_EQ(p.boxes[3].kind, "warn");
+    EXPECT_EQ(p.boxes[3].text, "选定学生成绩对比表中没有学号为101的学生，没有删除任何数据！");
+    EXPECT_EQ(p.boxes[4].kind, "ask");
+    EXPECT_EQ(column(w.TDBGrid1, "学号"), QStringList{"302"});
+
+    // 清空 asks nothing.
+    p.clear();
+    w.Commandqk->click();
+    EXPECT_TRUE(p.boxes.isEmpty());
+    EXPECT_EQ(w.TDBGrid1->totalRows(), 0);
+}
+
+TEST(StudentCompareWindow, LookupPanelPicksTheStudent)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    Formxddb w;
+    w.show();
+    w.Commandsx->click();
+    EXPECT_TRUE(w.Framesx->isVisible());
+    EXPECT_EQ(w.Framesx->Combobjsx->currentText(), "1");
+    const int three = w.Framesx->Combobjsx->findText("3");
+    ASSERT_GE(three, 0);
+    w.Framesx->Combobjsx->setCurrentIndex(three);
+    Q_EMIT w.Framesx->Combobjsx->activated(three);
+    const int entry = w.Framesx->Comboxmsx->findText("302  己");
+    ASSERT_GE(entry, 0);
+    w.Framesx->Comboxmsx->setCurrentIndex(entry);
+    w.Framesx->Commandqdsx->click();
+    EXPECT_EQ(w.Textxh->text(), "302");
+    EXPECT_EQ(column(w.TDBGrid1, "姓名"), QStringList{"己"});
+    EXPECT_TRUE(p.boxes.isEmpty());
+
+    // 关 闭 asks; No keeps the window.
+    p.no().yes();
+    w.Commandcjfx->click();
+    EXPECT_TRUE(w.isVisible());
+    w.Commandcjfx->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(p.texts(), (QStringList{"您现在确实要关闭当前窗口吗？", "您现在确实要关闭当前窗口吗？"}));
+}
