@@ -136,6 +136,25 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       名次段超出学生总数时提示一次，照样统计。需要先“生成统计表”（qorvane-cli analyze），
       缺少“级名次”表或某科的单科成绩排名表时说明并退出（退出码 5），原有的 tempmcddb 保持不变。
 
+  qorvane-cli exam 文件 --order random|total|number --room-size 人数 [--prefix 前缀] [--seed 种子] [--password 密码]
+      与“准备下一次考试”窗口的“生成考场考号、登分册”相同：按 xscj 的学生编排考场和考号，
+      生成“登分册”（每个学生一行，考号、学号、姓名、班级，各科和总分空着）和“考场考号信息”。
+      原有的这两个表被替换；生成不成功时原有的表保持不变。
+      --order          total 按成绩（总分高的在前，总分相同的按原来的次序）；number 按学号
+                       （学号按文字比较，10 排在 2 的前面）；random 随机
+      --room-size 人数  每考场的人数，一个大于 0 的整数（如 30）；最后一个考场的人数可能不足
+      --prefix 前缀     给考号加前缀：1 至 5 位数字，不能是 0（0123 就是 123）；如前缀 2019，
+                       第 1 名学生的考号是 20190001。加前缀时学生不能超过 9999 人
+      --seed 种子       随机编排用的种子（不小于 0 的整数）；同一个种子得到同样的编排，
+                       不给时取当前时间，并在完成时显示所用的种子
+      选项有误时不改动数据库（退出码 1）；生成失败时退出码 5。
+
+  qorvane-cli next 文件 新文件.mdb [--password 密码]
+      与“新建下次的数据库”相同：新建下次考试用的成绩数据库（没有密码），带上 kcinfo、fsdinfo、teacher、
+      wzfinfo、xxnjinfo（有哪些带哪些），并把“登分册”作为它的成绩表 xscj（考号在前，成绩空着）。
+      现在的数据库只读取。没有“登分册”、登分册的课程与 kcinfo 不一致或复制失败时退出（退出码 5），
+      不留下新文件；新文件已经存在时不会覆盖它（退出码 5）。
+
   qorvane-cli --help
       显示本说明。
 
@@ -364,6 +383,10 @@ int runChart(const QStringList &args);
 // qorvane-cli segments (cli/segments.cpp).
 int runSegments(const QStringList &args);
 
+// qorvane-cli exam and next (cli/exam.cpp).
+int runExam(const QStringList &args);
+int runNext(const QStringList &args);
+
 int main(int argc, char **argv)
 {
     // Printing paints with fonts, which needs the GUI part of Qt (drawn
@@ -401,6 +424,10 @@ int main(int argc, char **argv)
         return runPositions(args);
     if (command == QLatin1String("print"))
         return runPrint(args);
+    if (command == QLatin1String("exam"))
+        return runExam(args);
+    if (command == QLatin1String("next"))
+        return runNext(args);
     if (command == QLatin1String("trend"))
         return runTrend(args);
     if (command == QLatin1String("compare"))
