@@ -277,3 +277,22 @@ TEST(TrendWindow, FitsA1280x720ScreenAndKeepsItsSizeWhenTheLookupOpens)
     EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
     w.hide();
 }
+
+TEST(TrendWindow, FilePathTakesAnExistingFileOnly)
+{
+    TrendYear y;
+    ScriptedPrompter p;
+    Formcjzs w;
+    w.Check1[1]->setChecked(true);
+    p.text(QString());                                   // cancelled
+    p.text(y.fx.file(QStringLiteral("gone.mdb")));       // no such file
+    p.text(y.e.e1);
+    for (int i = 0; i < 3; ++i)
+        w.Commandpath[1]->click();
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "open", "warn", "open"}));
+    EXPECT_EQ(p.boxes[2].text, QStringLiteral("这是一个不存在的文件，请选一个已存在的！"));
+    EXPECT_EQ(p.lastFilter, QStringLiteral("所有文件(all files)|*.*|成绩单文件(*.mdb)|*.mdb"));
+    EXPECT_EQ(p.lastIndex, 2);
+    EXPECT_EQ(p.lastExt, QStringLiteral(".mdb"));
+    EXPECT_EQ(w.Textpath[1]->text(), QDir::toNativeSeparators(y.e.e1));
+}

@@ -41,6 +41,7 @@ TEST(Trend, StudentMissingFromOneEarlierExamLeavesOnlyThatExamOut)
 {
     Fixture fx;
     const TrendExams e = makeTrendExams(fx);
+    const QByteArray e1Before = fileBytes(e.e1), oldBefore = fileBytes(e.old);
     auto db = Database::open(e.now);
     Told told;
     // 00123 is looked for as 123; the Access file stores it as "0123".
@@ -51,6 +52,9 @@ TEST(Trend, StudentMissingFromOneEarlierExamLeavesOnlyThatExamOut)
     EXPECT_EQ(told.texts.first(), QStringLiteral("第2次成绩中没有找到学号为 123 的学生！请确定学号是否正确。"));
     EXPECT_TRUE(told.asks.isEmpty());
     EXPECT_EQ(t.skipped, QStringList{QStringLiteral("第2次")});
+    // The earlier files are only read.
+    EXPECT_EQ(fileBytes(e.e1), e1Before);
+    EXPECT_EQ(fileBytes(e.old), oldBefore);
     EXPECT_EQ(t.columns, db->columnNames(QStringLiteral("级名次")));
     writeTrend(*db, t);
 
