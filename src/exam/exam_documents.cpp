@@ -8,9 +8,9 @@
 #include "state/numbers.h"
 #include "state/table_query.h"
 
+#include <QHash>
 #include <QRectF>
 
-#include <algorithm>
 
 namespace qv::exam {
 
@@ -291,14 +291,17 @@ void printRoomList(PageWriter &w, const QVector<RoomRow> &rows, int classNumber,
 QVector<Room> roomsOf(const QVector<RoomRow> &rows)
 {
     QVector<Room> rooms;
+    QHash<QString, qsizetype> at;  // label -> place in rooms
     for (const RoomRow &r : rows) {
         const QString label = r.room.trimmed();
-        auto it = std::find_if(rooms.begin(), rooms.end(), [&](const Room &m) { return m.label == label; });
-        if (it == rooms.end()) {
+        const auto it = at.constFind(label);
+        if (it == at.constEnd()) {
+            at.insert(label, rooms.size());
             rooms.push_back({label, r.number, r.number, 1});
         } else {
-            it->lastNumber = r.number;
-            ++it->students;
+            Room &m = rooms[*it];
+            m.lastNumber = r.number;
+            ++m.students;
         }
     }
     return rooms;

@@ -11,6 +11,7 @@
 #include "support/fixtures.h"
 #include "support/scripted_prompter.h"
 #include "ui/data_grid.h"
+#include "ui/help_window.h"
 #include "ui/window_behaviours.h"
 #include "ui/window_flow.h"
 
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -163,6 +166,15 @@ TEST(ExamWindow, OpensWithEveryControlItsDefaultsAndTheMissingRoomsMessage)
     EXPECT_EQ(w->Command13->text(), "退   出");
     EXPECT_EQ(w->Frame2->title(), "自动打印");
     EXPECT_TRUE(w->Command4->toolTip().startsWith("为下次考试新建"));
+
+    // 帮助 opens the window's page in the help window.
+    gs().ProgramFolder = QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../help");
+    w->Commandhelp->click();
+    ASSERT_NE(HelpWindow::current(), nullptr);
+    EXPECT_TRUE(HelpWindow::current()->Browser->source().toLocalFile().endsWith("/readme/xyc.htm"));
+    EXPECT_TRUE(HelpWindow::current()->Browser->toPlainText().contains("考号单"));
+    HelpWindow::current()->close();
+    EXPECT_EQ(p.boxes.size(), 1);
 
     // The grid takes the window's width less 2300 twips; the command frames
     // on the right start 2100 twips before its right edge.
@@ -376,6 +388,16 @@ TEST(ExamWindow, ThePrintsGoToOnePreviewEachWithTheirTitles)
     ASSERT_EQ(previews.docs.size(), 5);
     EXPECT_EQ(count(previews.docs[4].texts, "一中九年级3 班考场信息"), 1);
     EXPECT_EQ(count(previews.docs[4].texts, "2019000"), 2);
+
+    // 打印/预览: the grid as it is, with this window's words.
+    p.clear();
+    p.no();
+    w->Commandprintpreview->click();
+    EXPECT_EQ(p.kinds(), (QStringList{"warn", "ask"}));
+    EXPECT_TRUE(p.boxes[1].text.startsWith("您即将打印的是一个考场考号信息表。想要给打印的表添上一个标题吗？\n如：一中九年级考场考号信息表"))
+        << p.boxes[1].text.toStdString();
+    ASSERT_EQ(previews.docs.size(), 6);
+    EXPECT_EQ(count(previews.docs[5].texts, "2019000"), 7);
     setConfirmExit(w.get(), false);
 }
 
