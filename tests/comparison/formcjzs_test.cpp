@@ -3,6 +3,8 @@
 // one item, the lookup panel and the close question.
 #include "comparison/formcjzs.h"
 #include "comparison/trend.h"
+#include "output/page_writer.h"
+#include "output/sheet_reader.h"
 #include "trend_support.h"
 
 #include "state/global_state.h"
@@ -14,6 +16,9 @@
 #include "ui/window_flow.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
@@ -295,4 +300,47 @@ TEST(TrendWindow, FilePathTakesAnExistingFileOnly)
     EXPECT_EQ(p.lastIndex, 2);
     EXPECT_EQ(p.lastExt, QStringLiteral(".mdb"));
     EXPECT_EQ(w.Textpath[1]->text(), QDir::toNativeSeparators(y.e.e1));
+}
+
+TEST(TrendWindow, TheTableExportsAndTheChartCopiesAndPrintsAsAPicture)
+{
+    TrendYear y;
+    ScriptedPrompter p;
+    QVector<RecordingPageWriter> shown;
+    setPreviewHook([&](const RecordingPageWriter &doc, const QString &) {
+        shown << doc;
+        return PreviewOutcome::Closed;
+    });
+    Formcjzs w;
+    w.Textxh->setText(QStringLiteral("123"));
+    w.Commandxdxs->click();
+    useExam(w, 0, y.e.e1);
+    w.Command1->click();
+    w.Comboxm->setCurrentIndex(w.Comboxm->findText(QStringLiteral("总分")));
+    w.Commandckt->click();
+    ASSERT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+
+    // 导出为EXCEL文件: the two rows of tempcjzs.
+    const QString xls = y.fx.file(QStringLiteral("走势.xls"));
+    p.text(xls);
+    w.Commandexcel->click();
+    const Sheet sheet = SheetReader::read(xls);
+    ASSERT_EQ(sheet.rows.size(), 2);
+    EXPECT_EQ(sheet.columns.first(), QStringLiteral("学号"));
+    EXPECT_EQ(sheet.rows[0][0].toString(), QStringLiteral("第1次"));
+    EXPECT_EQ(sheet.rows[1][0].toString(), QStringLiteral("本次"));
+
+    // 复制左图 and 打印左图: the chart as a picture.
+    p.clear();
+    QGuiApplication::clipboard()->clear();
+    w.Cmdcopy->click();
+    EXPECT_EQ(p.kinds(), QStringList{"info"});
+    EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+    w.Commandprint->click();
+    setPreviewHook({});
+    ASSERT_EQ(shown.size(), 1);
+    int images = 0;
+    for (const PageOp &o : shown.first().ops)
+        images += o.kind == PageOp::Image && !QImage::fromData(o.image, "PNG").isNull() ? 1 : 0;
+    EXPECT_EQ(images, 1);
 }
