@@ -293,7 +293,7 @@ void Frmxyc::load()
     Combobj->setCurrentIndex(0);
     try {
         db_ = openCurrent();
-        gs().setCourses(loadCourses(*db_));
+        loadCourses(*db_);
     } catch (const DbError &e) {
         db_.reset();
         QTimer::singleShot(0, this, [text = e.text()] { prompter().warn(Tip, text); });
@@ -331,6 +331,9 @@ void Frmxyc::showEvent(QShowEvent *event)
 
 void Frmxyc::firstView()
 {
+    // A database that could not be opened has been told about already.
+    if (!db_)
+        return;
     if (!tableExists(exam::RoomTable)) {
         TDBGrid1->setCaption(RoomCaption);
         prompter().notice(Tip, exam::noRoomTableMessage());
