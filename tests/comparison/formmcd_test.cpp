@@ -4,18 +4,24 @@
 #include "analysis/window_fixture.h"
 #include "comparison/formmcd.h"
 #include "comparison/rank_segments.h"
+#include "output/page_writer.h"
+#include "output/sheet_reader.h"
 #include "ui/chart_panel.h"
+#include "ui/help_window.h"
 #include "ui/window_flow.h"
 
 #include <QBarSeries>
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 
 using namespace qv;
 using namespace qv::test;
@@ -179,4 +185,55 @@ TEST(RankSegmentWindow, ClosingAsksAndGoesBackToTheClassComparison)
     EXPECT_TRUE(p.boxes.isEmpty());
     delete again;
     resetWindowFlow();
+}
+
+TEST(RankSegmentWindow, ExportPrintAndHelp)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    gs().ProgramFolder = QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../help");
+    Formmcd w;
+    w.Textxh->setText("2");
+    w.Commandxdxs->click();
+    ASSERT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+
+    // 导出为EXCEL文件: tempmcddb as a sheet.
+    const QString path = y.fx.file("mcd.xlsx");
+    p.text(path);
+    w.Commandexcel->click();
+    ASSERT_EQ(p.boxes.size(), 2) << p.texts().join('|').toStdString();
+    EXPECT_EQ(p.boxes[1].text, "各班名次段分布对比表，已经成功导出为一个EXCEL文件！它的路径是：" + path);
+    const Sheet s = SheetReader::read(path, 0);
+    EXPECT_EQ(s.columns, (QStringList{"说明", "班级", "语文", "数学", "总分"}));
+    ASSERT_EQ(s.rows.size(), 5);
+    EXPECT_EQ(s.rows[3][0].toString(), "实际统计");
+    EXPECT_EQ(s.rows[3][4].toDouble(), 2);
+
+    // 打印/预览 上表: the grid's rows in the preview.
+    QVector<QStringList> docs;
+    setPreviewHook([&](const RecordingPageWriter &doc, const QString &) {
+        docs << doc.texts();
+        return PreviewOutcome::Closed;
+    });
+    p.clear();
+    p.no();
+    w.Commandprintpreview->click();
+    setPreviewHook({});
+    ASSERT_EQ(docs.size(), 1) << p.texts().join('|').toStdString();
+    EXPECT_TRUE(docs[0].contains("实际统计"));
+    EXPECT_TRUE(docs[0].contains("前2名"));
+    ASSERT_GE(p.boxes.size(), 2);
+    EXPECT_TRUE(p.boxes[1].text.startsWith("您即将打印的是一个各班名次段分布对比表。"));
+
+    // 帮助 opens mcd.htm.
+    p.clear();
+    w.Commandhelp->click();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    HelpWindow *h = HelpWindow::current();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->Browser->source().toLocalFile().endsWith("/readme/mcd.htm"));
+    EXPECT_TRUE(h->Browser->toPlainText().contains("倒数第1至100名"));
+    h->close();
 }

@@ -2,9 +2,11 @@
 // by number and through 学号查询, 删除 and 清空 with their messages, the
 // grid click, the chart and the close question.
 #include "analysis/window_fixture.h"
+#include "comparison/formmcd.h"
 #include "comparison/formxddb.h"
 #include "comparison/selected_students.h"
 #include "ui/chart_panel.h"
+#include "ui/help_window.h"
 #include "ui/student_lookup.h"
 #include "ui/window_flow.h"
 
@@ -12,10 +14,13 @@
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBrowser>
 
 using namespace qv;
 using namespace qv::test;
@@ -153,4 +158,50 @@ TEST(StudentCompareWindow, LookupPanelPicksTheStudent)
     w.Commandcjfx->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(p.texts(), (QStringList{"您现在确实要关闭当前窗口吗？", "您现在确实要关闭当前窗口吗？"}));
+}
+
+TEST(StudentCompareWindow, HelpOpensItsPage)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    gs().ProgramFolder = QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../help");
+    Formxddb w;
+    w.Commandhelp->click();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    HelpWindow *h = HelpWindow::current();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->Browser->source().toLocalFile().endsWith("/readme/xdxscjdb.htm"));
+    EXPECT_TRUE(h->Browser->toPlainText().contains("00123"));
+    h->close();
+}
+
+TEST(StudentCompareWindow, OpenedBesideTheAnalysisWindowAndTheRankSegmentsInstead)
+{
+    GradedYear y;
+    y.prepare();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    registerWindow(Win::StudentCompare, [] { return new Formxddb; });
+    registerWindow(Win::RankSegments, [] { return new Formmcd; });
+    Frmcjfx a;
+    a.Command1->click();
+    ASSERT_TRUE(a.Commandxdxs->isEnabled());
+    ASSERT_TRUE(a.Commandmcd->isEnabled());
+    a.show();
+    // 学生成绩对比 leaves the analysis window open.
+    a.Commandxdxs->click();
+    auto *w = qobject_cast<Formxddb *>(openWindow(Win::StudentCompare));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(a.isVisible());
+    // 名次段分布对比 closes it first.
+    a.Commandmcd->click();
+    EXPECT_FALSE(a.isVisible());
+    auto *m = qobject_cast<Formmcd *>(openWindow(Win::RankSegments));
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->isVisible());
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    delete w;
+    delete m;
+    resetWindowFlow();
 }
