@@ -268,6 +268,7 @@ void Formcjzs::chooseStudent()
         // tempcjzs was emptied: no student is chosen any more.
         chosen_.clear();
         name_.clear();
+        TDBGrid1->refresh();
         return;
     }
     chosen_ = r.student.typed;

@@ -1,6 +1,8 @@
 // The grade trend window as a teacher drives it: 选定, the earlier exams with
 // their own passwords, 生成走势图表 for the student confirmed, the chart of
 // one item, the lookup panel and the close question.
+#include "analysis/frmcjfx.h"
+#include "analysis/window_fixture.h"
 #include "comparison/formcjzs.h"
 #include "comparison/trend.h"
 #include "output/page_writer.h"
@@ -343,4 +345,32 @@ TEST(TrendWindow, TheTableExportsAndTheChartCopiesAndPrintsAsAPicture)
     for (const PageOp &o : shown.first().ops)
         images += o.kind == PageOp::Image && !QImage::fromData(o.image, "PNG").isNull() ? 1 : 0;
     EXPECT_EQ(images, 1);
+}
+
+TEST(TrendWindow, OpensBesideTheAnalysisWindowWhichStaysOpen)
+{
+    GradedYear y;
+    y.prepare();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    registerWindow(Win::Trend, [] { return new Formcjzs; });
+    {
+        Frmcjfx a;
+        EXPECT_FALSE(a.Commandcjzs->isEnabled());
+        a.Command1->click();
+        EXPECT_TRUE(a.Commandcjzs->isEnabled());
+        EXPECT_EQ(a.Commandcjzs->toolTip(),
+                  QStringLiteral("自动关联多次考试成绩，生成成绩走势图，极方便评价学生学业发展状况。"));
+        a.show();
+        a.Commandcjzs->click();
+        EXPECT_TRUE(a.isVisible());
+        auto *w = qobject_cast<Formcjzs *>(openWindow(Win::Trend));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        w->close();
+        setConfirmExit(&a, false);
+    }
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    resetWindowFlow();
 }
