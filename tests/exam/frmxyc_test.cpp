@@ -176,6 +176,19 @@ TEST(ExamWindow, OpensWithEveryControlItsDefaultsAndTheMissingRoomsMessage)
     HelpWindow::current()->close();
     EXPECT_EQ(p.boxes.size(), 1);
 
+    // Before the first generation the views, the find and the prints say what is missing.
+    p.clear();
+    w->Command7->click();
+    w->Command6->click();
+    w->Commandcha->click();
+    // (the print commands are disabled; their work is called as such)
+    w->printSeatCards();
+    w->printMarkSheets();
+    const QString noSheet = QStringLiteral("登分册 不存在，请先点击左边的“生成考场考号、登分册”！");
+    EXPECT_EQ(p.texts(), (QStringList{NoRooms, noSheet, NoRooms, NoRooms, noSheet}));
+    for (QPushButton *b : viewCommands(*w))
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
     // The grid takes the window's width less 2300 twips; the command frames
     // on the right start 2100 twips before its right edge.
     for (int width : {1100, 1400}) {
