@@ -31,7 +31,6 @@ using namespace notices;
 namespace {
 
 const QString Tip = QStringLiteral("操作提示");
-const QString TablesTitle = QStringLiteral("统计表不全");
 const QString NoClassTable =
     QStringLiteral("我需要的表不存在，请先在“成绩分析”页面点击“生成统计表”，便可自动生成我要的表格！");
 const QString NoSuchStudent = QStringLiteral("没有你要的人，请确认班级选择是否正确！");
@@ -306,29 +305,7 @@ void Frmcjd::classChosen()
 
 bool Frmcjd::readClassTable(NoticeClass &out)
 {
-    const int c = noticeClass(Combo2->currentText());
-    if (c == 0) {
-        prompter().notice(problemTitle(Problem::NoClass), problemText(Problem::NoClass));
-        return false;
-    }
-    Database *db = database();
-    if (!db)
-        return false;
-    LoadResult r;
-    {
-        BusyScope busy(Framezt);
-        r = loadNotices(*db, c, Content::Real);
-    }
-    if (r.problem == Problem::RealMissing || r.problem == Problem::PositionMissing) {
-        prompter().notice(TablesTitle, NoClassTable);
-        return false;
-    }
-    if (!r.ok()) {
-        prompter().warn(Tip, r.error.isEmpty() ? problemText(r.problem) : r.error);
-        return false;
-    }
-    out = std::move(r.data);
-    return true;
+    return loadClass(noticeClass(Combo2->currentText()), Content::Real, out, NoClassTable);
 }
 
 void Frmcjd::showFirstStudent()
@@ -398,7 +375,7 @@ bool Frmcjd::coursesFit()
     return true;
 }
 
-bool Frmcjd::loadClass(int classNumber, Content content, NoticeClass &out)
+bool Frmcjd::loadClass(int classNumber, Content content, NoticeClass &out, const QString &missingText)
 {
     if (classNumber == 0) {
         prompter().notice(problemTitle(Problem::NoClass), problemText(Problem::NoClass));
@@ -417,11 +394,12 @@ bool Frmcjd::loadClass(int classNumber, Content content, NoticeClass &out)
         return false;
     }
     if (!r.ok()) {
-        prompter().notice(problemTitle(r.problem), problemText(r.problem));
+        prompter().notice(problemTitle(r.problem), missingText.isEmpty() ? problemText(r.problem) : missingText);
         return false;
     }
-    // The position table may name more courses than a line holds.
-    if (r.data.courses.size() > notices::MaxCourses) {
+    // The position table may name more courses than a line holds (the
+    // course list itself is checked before each print).
+    if (content == Content::Position && r.data.courses.size() > notices::MaxCourses) {
         prompter().notice(tooManyCoursesTitle(), tooManyCoursesText());
         return false;
     }

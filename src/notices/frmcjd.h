@@ -83,7 +83,8 @@ private:
     // Shows its first student in Text3 and Text4.
     void showFirstStudent();
     // Reads the notices of a class; false when it was refused (told).
-    bool loadClass(int classNumber, notices::Content content, notices::NoticeClass &out);
+    bool loadClass(int classNumber, notices::Content content, notices::NoticeClass &out,
+                   const QString &missingText = {});
     // False (told) when the course list is too long for a notice line.
     bool coursesFit();
 
