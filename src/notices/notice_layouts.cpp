@@ -152,23 +152,25 @@ void printParts(PageWriter &w, const QStringList &parts)
 const QString CutLine = QStringLiteral(
     "* * * * * * * * * * * * * * * * * * * * *  请沿此线剪开  * * * * * * * * * * * * * * * * * * * * *");
 
+// A rule at the current line, then x and one step down.
+void ruleThenStep(PageWriter &w, double x)
+{
+    w.rule();
+    w.setX(x);
+    w.stepDown();
+}
+
 // One concise notice from the current y: its rules, lines, note and cut line.
 void conciseNotice(PageWriter &w, const Layout &l, const NoticeStudent &s, int courses, const QStringList &note)
 {
-    w.rule();
-    w.setX(PageWriter::RuleLeft);
-    w.stepDown();
+    ruleThenStep(w, PageWriter::RuleLeft);
     w.setFont(Song, 12);
     printIdentity(w, l, s);
 
-    w.rule();
-    w.setX(PageWriter::RuleLeft);
-    w.stepDown();
+    ruleThenStep(w, PageWriter::RuleLeft);
     printScores(w, l, s, courses);
 
-    w.rule();
-    w.setX(22);
-    w.stepDown();
+    ruleThenStep(w, 22);
     w.setFont(Song, 12);
     w.print(QStringLiteral("附言："));
     printParts(w, note);
@@ -184,9 +186,7 @@ void conciseNotice(PageWriter &w, const Layout &l, const NoticeStudent &s, int c
 // The footer line at x = 30 one step below a rule at the current line.
 void footer(PageWriter &w, const QString &text, double points)
 {
-    w.rule();
-    w.setX(30);
-    w.stepDown();
+    ruleThenStep(w, 30);
     w.setFont(Song, points);
     w.setTabStops({});
     w.print(text + w.printDateText() + QStringLiteral("\t页号：") + w.pageText());
@@ -213,14 +213,10 @@ void detailedPage(PageWriter &w, const Layout &l, const NoticeClass &data, const
 
     w.moveTo(PageWriter::RuleLeft, 22);
     printIdentity(w, l, s);
-    w.rule();
-    w.setX(PageWriter::RuleLeft);
-    w.stepDown();
+    ruleThenStep(w, PageWriter::RuleLeft);
     printScores(w, l, s, courses);
 
-    w.rule();
-    w.setX(22);
-    w.stepDown();
+    ruleThenStep(w, 22);
     w.setFont(Song, 12);
     w.print(QStringLiteral("教师评语："));
     w.print();
