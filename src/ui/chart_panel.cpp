@@ -43,6 +43,7 @@ ChartPanel::ChartPanel(QWidget *parent) : QWidget(parent)
     view_ = new QChartView(new QChart, this);
     view_->setObjectName(QStringLiteral("chartView"));
     view_->setRenderHint(QPainter::Antialiasing);
+    view_->setBackgroundBrush(Qt::white);
     layout->addWidget(view_);
     rebuild();
 }
@@ -102,15 +103,15 @@ void ChartPanel::rebuild()
                 series->setName(data_.columnLabels[col]);
                 series->setPointsVisible(true);
                 series->setMarkerSize(8);
-                // A category axis places its labels at 0.5, 1.5 …: the point
-                // of row r sits over the label of row r.
+                // On a category axis x is the category's index: the point of
+                // row r sits over the label of row r.
                 for (int row = 0; row < data_.rowCount(); ++row) {
                     const double v = data_.value(row, col);
                     if (!std::isnan(v))
-                        series->append(row + 0.5, v);
+                        series->append(row, v);
                 }
                 connect(series, &QLineSeries::clicked, this, [this, col](const QPointF &p) {
-                    report(int(std::floor(p.x())), col);
+                    report(int(std::lround(p.x())), col);
                 });
                 c->addSeries(series);
                 series->attachAxis(categories);

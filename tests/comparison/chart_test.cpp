@@ -1,12 +1,14 @@
 // The chart panel: series drawn from the chart data, clicked points, PNG
 // files and printing through the page writer.
 #include "output/chart_data.h"
+#include "output/page_render.h"
 #include "output/page_writer.h"
 #include "ui/chart_panel.h"
 
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QFile>
 #include <QImage>
 #include <QLineSeries>
 #include <QSignalSpy>
@@ -109,4 +111,12 @@ TEST(ChartPanel, SavesAPngAndPrintsAnImage)
     EXPECT_EQ(doc.ops[0].y, 20);
     EXPECT_FALSE(QImage::fromData(doc.ops[0].image, "PNG").isNull());
     EXPECT_GT(doc.y(), 100);
+
+    // The preview's PDF holds the picture.
+    doc.endDoc();
+    const QString pdf = dir.filePath(QStringLiteral("c.pdf"));
+    ASSERT_TRUE(renderToPdf(doc, pdf));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("/Subtype /Image"));
 }
