@@ -223,6 +223,11 @@ void Frmdbtj::exportTable()
 
 void Frmdbtj::printTable()
 {
+    // Nothing shown yet: there is no table to print.
+    if (TDBGrid1->model()->columnNames().isEmpty()) {
+        prompter().notice(Tip, compare::noComparisonTableText());
+        return;
+    }
     const QString word = Caption;
     GridPrintTexts texts;
     texts.warning = gridprint::warningW2();

@@ -73,6 +73,11 @@ TEST(ClassCompareWindow, ControlsAndOpeningWithoutTheTable)
     EXPECT_FALSE(w.Commandtjt->isEnabled());
     EXPECT_FALSE(w.Commandexcel->isEnabled());
     EXPECT_FALSE(w.Commandhbdc->isEnabled());
+    // 打印 / 预览 with nothing shown: told, nothing printed.
+    p.clear();
+    w.Commandprintpreview->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].text, NoTable);
 
     // Without an analysis: the message, and no table made.
     p.clear();
@@ -138,6 +143,15 @@ TEST(ClassCompareWindow, BuildShowExportAndChart)
     w.Commandhbdc->click();
     ASSERT_TRUE(QFileInfo::exists(merged)) << p.texts().join('|').toStdString();
     EXPECT_EQ(SheetReader::sheetNames(merged), (QStringList{"各班情况对比", "各班情况对比2", "名次段分布对比"}));
+
+    // 打印 / 预览: the grid print of the table shown, in the preview.
+    Previews previews;
+    p.clear();
+    p.no();
+    w.Commandprintpreview->click();
+    ASSERT_EQ(previews.docs.size(), 1) << p.texts().join('|').toStdString();
+    EXPECT_TRUE(previews.docs[0].texts().join('|').contains("科人平分"));
+    EXPECT_EQ(p.kinds().last(), "ask");
 
     // 查看对比图 opens the chart window.
     w.Commandtjt->click();
