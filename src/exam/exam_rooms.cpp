@@ -193,7 +193,7 @@ GenerateResult generate(Database &db, const Options &options)
             for (const QString &c : courses)
                 cols << quoteName(c);
             const QString key = options.order == Order::Total ? quoteName(QStringLiteral("总分")) + QStringLiteral(" desc")
-                                                              : quoteName(number) + QStringLiteral(" asc");
+                                                              : QStringLiteral("cast(%1 as text) asc").arg(quoteName(number));
             db.selectInto(WorkTable, QStringLiteral("select %1 from %2 order by %3, rowid")
                                          .arg(cols.join(u','), quoteName(tbl::xscj), key));
         }
