@@ -14,6 +14,9 @@
 #include <QBarSet>
 #include <QChart>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -114,6 +117,16 @@ TEST(ClassCompareWindow, BuildShowExportAndChart)
     EXPECT_TRUE(w.Commandtjt->isEnabled());
     EXPECT_TRUE(w.Commandexcel->isEnabled());
 
+    // A teacher table without class 1: one message names class 1.
+    y.db->exec("create table teacher(班级 text(12), 语文 text(8), 数学 text(8))");
+    y.db->exec("insert into teacher values('2', '王', '李'), ('3', '赵', '钱')");
+    p.clear();
+    w.Command1->click();
+    ASSERT_EQ(p.boxes.size(), 1) << p.texts().join('|').toStdString();
+    EXPECT_EQ(p.boxes[0].text,
+              "1班任课教师情况表不存在，请先点击左边的“任课教师设置”查看后，再录入正确的任课教师信息！");
+    EXPECT_TRUE(column(w.TDBGrid1, "项目").contains("任课教师"));
+
     // 按项目: the by-item table.
     w.Optionxm->setChecked(true);
     w.Command2->click();
@@ -191,6 +204,11 @@ TEST(ClassChartWindow, DrawsTheChosenItemAndCourse)
     EXPECT_EQ(bars->barSets()[0]->at(3), 64.5);
     Q_EMIT bars->barSets()[0]->clicked(3);
     EXPECT_EQ(w.Labelz->text(), "数值：64.5");
+
+    // 复  制: the chart's picture on the clipboard.
+    QGuiApplication::clipboard()->clear();
+    w.Cmdcopy->click();
+    EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
 
     // 打  印: the chart as a picture in the preview.
     w.Commandprint->click();
