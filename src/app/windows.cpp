@@ -1,10 +1,10 @@
 #include "app/windows.h"
 
 #include "analysis/frmcjfx.h"
-#include "comparison/formmcd.h"
-#include "comparison/formxddb.h"
 #include "comparison/formchart.h"
 #include "comparison/formcjzs.h"
+#include "comparison/formmcd.h"
+#include "comparison/formxddb.h"
 #include "comparison/frmdbtj.h"
 #include "entry/frmdklr.h"
 #include "entry/frmfind.h"
@@ -34,11 +34,11 @@ void registerAllWindows()
     registerWindow(Win::PositionSettings, [] { return new Frmwzf; });
     registerWindow(Win::Positions, [] { return new Formwzf; });
     registerWindow(Win::Notices, [] { return new Frmcjd; });
-    registerWindow(Win::ClassCompare, [] { return new Frmdbtj; });
-    registerWindow(Win::ClassChart, [] { return new Formchart; });
-    registerWindow(Win::ExamPrep, [] { return new Frmxyc; });
     registerWindow(Win::RankSegments, [] { return new Formmcd; });
     registerWindow(Win::StudentCompare, [] { return new Formxddb; });
+    registerWindow(Win::ExamPrep, [] { return new Frmxyc; });
+    registerWindow(Win::ClassCompare, [] { return new Frmdbtj; });
+    registerWindow(Win::ClassChart, [] { return new Formchart; });
     registerWindow(Win::Trend, [] { return new Formcjzs; });
 }
 

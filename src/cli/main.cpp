@@ -101,19 +101,6 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       需要先生成考场考号和登分册（qorvane-cli exam），缺少时说明并退出（退出码 5）。
       输出文件已经存在时不会覆盖它（退出码 5）。
 
-  qorvane-cli compare 文件 [--teachers] [--password 密码]
-      与“各班各科成绩对比表”窗口的“生成各班对比表”相同：生成“各班情况对比”（按班级：全年级的统计行、
-      分数段设置说明，再逐班列出各班的统计行）和“各班情况对比2”（按项目：同一项目的全年级和各班放在一起）。
-      --teachers       在各班后加上任课教师姓名（表 teacher）
-      需要先“生成统计表”（qorvane-cli analyze），缺少时说明并退出（退出码 5），原有的对比表保持不变。
-
-  qorvane-cli chart 文件 输出.png --item 项目 [--course 课程] [--size 宽x高] [--password 密码]
-      把“各班成绩分析对比图”保存为 PNG 图片：一个项目（如 科人平分、及格率 %、分数段1）
-      在一门课程（默认 总分）上全年级和各班的柱形图，与窗口中画的相同。
-      --size 宽x高     图片的大小（像素，默认 1000x640）
-      需要先生成各班对比表（qorvane-cli compare）；没有这个项目或课程时说明并退出（退出码 5）。
-      输出文件已经存在时不会覆盖它（退出码 5）。
-
   qorvane-cli trend 文件 --student 学号 [以前的文件 ...] [--password 密码] [--earlier-password 序号=密码 ...]
       与“学生成绩发展走势”窗口相同，列出一个学生的成绩走势表（以制表符分隔）：以前最多五次考试
       （本程序的成绩数据库，有没有密码都可以，或旧版程序的 Access 成绩库 .mdb）依次为“第1次”……，
@@ -124,17 +111,6 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       --password 密码                本次成绩数据库的密码（没有密码时不用给）
       --earlier-password 序号=密码   以前第几个文件的密码，每个有密码的文件给一次，如 --earlier-password 2=abc
       需要先“生成统计表”（qorvane-cli analyze）；本次成绩中没有“级名次”表或没有这个学生时退出（退出码 5）。
-
-  qorvane-cli segments 文件 [--top N | --no-top] [--segment 起-止 ...] [--bottom N|起-止] [--password 密码]
-      与“各班名次段分布对比”窗口的“选定”相同：重新生成 tempmcddb，逐个名次段统计各班（按“级名次”表中
-      学生的班级）有多少学生的总分年级名次、各科单科名次落在段内，并以制表符分隔列出这个表：
-      每段每班一行，然后是全年级的“实际统计”行和“****”分隔行。名次并列的学生都算在内。
-      --top N          年级前N名（默认前100名）；--no-top 不统计前N名
-      --segment 起-止  年级第起至止名，如 --segment 51-100，最多 4 个
-      --bottom N       年级倒数第1至N名（也可写 起-止，如 --bottom 1-100）；共 S 个学生时
-                       统计年级名次 S-止+1 至 S-起+1，最后一名学生总在倒数第1名里
-      名次段超出学生总数时提示一次，照样统计。需要先“生成统计表”（qorvane-cli analyze），
-      缺少“级名次”表或某科的单科成绩排名表时说明并退出（退出码 5），原有的 tempmcddb 保持不变。
 
   qorvane-cli exam 文件 --order random|total|number --room-size 人数 [--prefix 前缀] [--seed 种子] [--password 密码]
       与“准备下一次考试”窗口的“生成考场考号、登分册”相同：按 xscj 的学生编排考场和考号，
@@ -154,6 +130,30 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       wzfinfo、xxnjinfo（有哪些带哪些），并把“登分册”作为它的成绩表 xscj（考号在前，成绩空着）。
       现在的数据库只读取。没有“登分册”、登分册的课程与 kcinfo 不一致或复制失败时退出（退出码 5），
       不留下新文件；新文件已经存在时不会覆盖它（退出码 5）。
+
+  qorvane-cli compare 文件 [--teachers] [--password 密码]
+      与“各班各科成绩对比表”窗口的“生成各班对比表”相同：生成“各班情况对比”（按班级：全年级的统计行、
+      分数段设置说明，再逐班列出各班的统计行）和“各班情况对比2”（按项目：同一项目的全年级和各班放在一起）。
+      --teachers       在各班后加上任课教师姓名（表 teacher）
+      需要先“生成统计表”（qorvane-cli analyze），缺少时说明并退出（退出码 5），原有的对比表保持不变。
+
+  qorvane-cli chart 文件 输出.png --item 项目 [--course 课程] [--size 宽x高] [--password 密码]
+      把“各班成绩分析对比图”保存为 PNG 图片：一个项目（如 科人平分、及格率 %、分数段1）
+      在一门课程（默认 总分）上全年级和各班的柱形图，与窗口中画的相同。
+      --size 宽x高     图片的大小（像素，默认 1000x640）
+      需要先生成各班对比表（qorvane-cli compare）；没有这个项目或课程时说明并退出（退出码 5）。
+      输出文件已经存在时不会覆盖它（退出码 5）。
+
+  qorvane-cli segments 文件 [--top N | --no-top] [--segment 起-止 ...] [--bottom N|起-止] [--password 密码]
+      与“各班名次段分布对比”窗口的“选定”相同：重新生成 tempmcddb，逐个名次段统计各班（按“级名次”表中
+      学生的班级）有多少学生的总分年级名次、各科单科名次落在段内，并以制表符分隔列出这个表：
+      每段每班一行，然后是全年级的“实际统计”行和“****”分隔行。名次并列的学生都算在内。
+      --top N          年级前N名（默认前100名）；--no-top 不统计前N名
+      --segment 起-止  年级第起至止名，如 --segment 51-100，最多 4 个
+      --bottom N       年级倒数第1至N名（也可写 起-止，如 --bottom 1-100）；共 S 个学生时
+                       统计年级名次 S-止+1 至 S-起+1，最后一名学生总在倒数第1名里
+      名次段超出学生总数时提示一次，照样统计。需要先“生成统计表”（qorvane-cli analyze），
+      缺少“级名次”表或某科的单科成绩排名表时说明并退出（退出码 5），原有的 tempmcddb 保持不变。
 
   qorvane-cli --help
       显示本说明。
@@ -373,15 +373,15 @@ int runPassword(const QStringList &args);
 // qorvane-cli print (cli/print.cpp).
 int runPrint(const QStringList &args);
 
-// qorvane-cli trend (cli/trend.cpp).
-int runTrend(const QStringList &args);
-
 // qorvane-cli compare and chart (cli/compare.cpp).
 int runCompare(const QStringList &args);
 int runChart(const QStringList &args);
 
 // qorvane-cli segments (cli/segments.cpp).
 int runSegments(const QStringList &args);
+
+// qorvane-cli trend (cli/trend.cpp).
+int runTrend(const QStringList &args);
 
 // qorvane-cli exam and next (cli/exam.cpp).
 int runExam(const QStringList &args);
@@ -424,17 +424,17 @@ int main(int argc, char **argv)
         return runPositions(args);
     if (command == QLatin1String("print"))
         return runPrint(args);
+    if (command == QLatin1String("compare"))
+        return runCompare(args);
+    if (command == QLatin1String("chart"))
+        return runChart(args);
     if (command == QLatin1String("exam"))
         return runExam(args);
     if (command == QLatin1String("next"))
         return runNext(args);
     if (command == QLatin1String("trend"))
         return runTrend(args);
-    if (command == QLatin1String("compare"))
-        return runCompare(args);
-    if (command == QLatin1String("chart"))
-        return runChart(args);
     if (command == QLatin1String("segments"))
         return runSegments(args);
-    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print、trend、segments。").arg(command));
+    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print、compare、chart、segments、trend、exam、next。").arg(command));
 }
