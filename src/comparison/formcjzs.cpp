@@ -224,18 +224,7 @@ void Formcjzs::load()
     Comboxm->setCurrentIndex(0);
 }
 
-Database *Formcjzs::database()
-{
-    if (!db_) {
-        try {
-            db_ = openCurrent();
-        } catch (const DbError &e) {
-            prompter().warn(Tip, e.text());
-            return nullptr;
-        }
-    }
-    return db_.get();
-}
+Database *Formcjzs::database() { return windowConnection(db_); }
 
 void Formcjzs::lookup() { Framesx->open(QStringLiteral("1")); }
 

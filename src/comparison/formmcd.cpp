@@ -174,18 +174,7 @@ void Formmcd::load()
     showTable();
 }
 
-Database *Formmcd::database()
-{
-    if (!db_) {
-        try {
-            db_ = openCurrent();
-        } catch (const DbError &e) {
-            prompter().warn(Tip, e.text());
-            return nullptr;
-        }
-    }
-    return db_.get();
-}
+Database *Formmcd::database() { return windowConnection(db_); }
 
 QStringList Formmcd::courses()
 {

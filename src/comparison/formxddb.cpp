@@ -171,18 +171,7 @@ void Formxddb::load()
     showTable();
 }
 
-Database *Formxddb::database()
-{
-    if (!db_) {
-        try {
-            db_ = openCurrent();
-        } catch (const DbError &e) {
-            prompter().warn(Tip, e.text());
-            return nullptr;
-        }
-    }
-    return db_.get();
-}
+Database *Formxddb::database() { return windowConnection(db_); }
 
 QStringList Formxddb::courses()
 {

@@ -143,18 +143,7 @@ void Frmdbtj::load()
     showTable();
 }
 
-Database *Frmdbtj::database()
-{
-    if (!db_) {
-        try {
-            db_ = openCurrent();
-        } catch (const DbError &e) {
-            prompter().warn(Tip, e.text());
-            return nullptr;
-        }
-    }
-    return db_.get();
-}
+Database *Frmdbtj::database() { return windowConnection(db_); }
 
 QString Frmdbtj::chosenTable() const { return Optionxm->isChecked() ? compare::ByItem : compare::ByClass; }
 

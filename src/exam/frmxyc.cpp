@@ -342,18 +342,7 @@ void Frmxyc::firstView()
     showRooms();
 }
 
-Database *Frmxyc::database()
-{
-    if (!db_) {
-        try {
-            db_ = openCurrent();
-        } catch (const DbError &e) {
-            prompter().warn(Tip, e.text());
-            return nullptr;
-        }
-    }
-    return db_.get();
-}
+Database *Frmxyc::database() { return windowConnection(db_); }
 
 bool Frmxyc::tableExists(const QString &table)
 {

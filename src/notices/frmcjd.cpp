@@ -258,18 +258,7 @@ void Frmcjd::load()
     position_ = 0;
 }
 
-Database *Frmcjd::database()
-{
-    if (!db_) {
-        try {
-            db_ = openCurrent();
-        } catch (const DbError &e) {
-            prompter().warn(Tip, e.text());
-            return nullptr;
-        }
-    }
-    return db_.get();
-}
+Database *Frmcjd::database() { return windowConnection(db_); }
 
 Content Frmcjd::content() const
 {

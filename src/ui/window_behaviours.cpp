@@ -3,6 +3,7 @@
 #include "ui/data_grid.h"
 #include "ui/help_window.h"
 #include "ui/prompter.h"
+#include "state/database.h"
 #include "state/global_state.h"
 
 #include <QApplication>
@@ -176,6 +177,19 @@ bool openHelp(const QString &page)
     }
     HelpWindow::instance()->showPage(path);
     return true;
+}
+
+Database *windowConnection(std::unique_ptr<Database> &db)
+{
+    if (!db) {
+        try {
+            db = openCurrent();
+        } catch (const DbError &e) {
+            prompter().warn(QStringLiteral("操作提示"), e.text());
+            return nullptr;
+        }
+    }
+    return db.get();
 }
 
 }  // namespace qv

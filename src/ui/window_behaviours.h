@@ -5,10 +5,14 @@
 #include <QFrame>
 #include <QString>
 
+#include <memory>
+
 class QLabel;
 class QCheckBox;
 
 namespace qv {
+
+class Database;
 
 class DataGrid;
 
@@ -63,6 +67,11 @@ void enableCommand(QWidget *command, bool on, const QString &need);
 // smaller (room left for the title bar and frame), and keeps it on the
 // screen.
 void fitToScreen(QWidget *window, QSize wanted);
+
+// A window's own connection to the current grade database, opened on first
+// use (and again after the window let it go); nullptr when it cannot be
+// opened, which has then been told in a 操作提示 box.
+Database *windowConnection(std::unique_ptr<Database> &db);
 
 // Converts the old screen measure (twips) to pixels at 96 dpi.
 constexpr int twips(int t) { return t / 15; }
