@@ -182,6 +182,13 @@ int readExamTable(Read read, const QString &missing)
     }
 }
 
+// A document without a row to print: told, and no file is written.
+int nothingToPrint(const QString &message)
+{
+    err(message);
+    return Failed;
+}
+
 int markSheets(Database &db, const Args &a, RecordingPageWriter &doc, QString *done)
 {
     QVector<exam::SheetRow> rows;
@@ -194,6 +201,11 @@ int markSheets(Database &db, const Args &a, RecordingPageWriter &doc, QString *d
             exam::noMarkSheetMessage());
         code != Ok)
         return code;
+    // Nothing to print is refused, never saved as a blank document.
+    if (courses.isEmpty())
+        return nothingToPrint(exam::noCoursesMessage());
+    if (rows.isEmpty())
+        return nothingToPrint(exam::noSheetRowsMessage());
     if (a.values.contains("--course")) {
         const QString course = a.values.value("--course").trimmed();
         if (!courses.contains(course)) {
@@ -212,6 +224,8 @@ int seatCards(Database &db, const Args &a, RecordingPageWriter &doc, QString *do
     QVector<exam::RoomRow> rows;
     if (const int code = readExamTable([&] { rows = exam::readRoomRows(db); }, exam::noRoomTableMessage()); code != Ok)
         return code;
+    if (rows.isEmpty())
+        return nothingToPrint(exam::noRoomRowsMessage());
     exam::printSeatCards(doc, rows, a.values.value("--title"));
     *done = QStringLiteral("%1 名学生的考号单").arg(rows.size());
     return Ok;
@@ -226,6 +240,8 @@ int roomList(Database &db, const Args &a, RecordingPageWriter &doc, QString *don
     QVector<exam::RoomRow> rows;
     if (const int code = readExamTable([&] { rows = exam::readRoomRows(db, c); }, exam::noRoomTableMessage()); code != Ok)
         return code;
+    if (rows.isEmpty())
+        return nothingToPrint(exam::noRoomRowsMessage(c));
     exam::printRoomList(doc, rows, c, true, examNames(db, true));
     *done = (c > 0 ? QStringLiteral("%1班").arg(c) : QStringLiteral("全年级")) +
             QStringLiteral(" %1 名学生的考场信息").arg(rows.size());
@@ -237,6 +253,8 @@ int doorSigns(Database &db, const Args &, RecordingPageWriter &doc, QString *don
     QVector<exam::RoomRow> rows;
     if (const int code = readExamTable([&] { rows = exam::readRoomRows(db); }, exam::noRoomTableMessage()); code != Ok)
         return code;
+    if (rows.isEmpty())
+        return nothingToPrint(exam::noRoomRowsMessage());
     const exam::Names n = examNames(db, false);
     exam::printDoorSigns(doc, rows, n.school + n.grade);
     *done = QStringLiteral("%1 个考场的考场号").arg(exam::roomsOf(rows).size());

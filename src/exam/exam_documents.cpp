@@ -104,6 +104,17 @@ QVector<SheetRow> readSheetRows(Database &db)
     return out;
 }
 
+QString noRoomRowsMessage(int classNumber)
+{
+    return classNumber > 0
+               ? QStringLiteral("考场考号信息 里没有%1班的学生，没有可以打印的内容！").arg(classNumber)
+               : QStringLiteral("考场考号信息 里没有任何学生，没有可以打印的内容！");
+}
+
+QString noSheetRowsMessage() { return QStringLiteral("登分册 里没有任何学生，没有可以打印的内容！"); }
+
+QString noCoursesMessage() { return QStringLiteral("还没有设置任何课程，没有可以打印的登分册！"); }
+
 int documentClass(const QString &choice)
 {
     const QString c = choice.trimmed();

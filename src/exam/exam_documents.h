@@ -36,6 +36,13 @@ QVector<RoomRow> readRoomRows(Database &db, int classNumber = 0);
 // The rows of 登分册 in seating order. Throws DbError (3078 when missing).
 QVector<SheetRow> readSheetRows(Database &db);
 
+// What a document with nothing to print says instead of an empty preview:
+// 考场考号信息 without a student (of class `classNumber`, 0 for the whole
+// year-group), 登分册 without a student, no course to make a sheet for.
+QString noRoomRowsMessage(int classNumber = 0);
+QString noSheetRowsMessage();
+QString noCoursesMessage();
+
 // The class of a class choice: 0 for "all", 1 to 30 for a class (by the one
 // class rule), -1 when it names neither.
 int documentClass(const QString &choice);

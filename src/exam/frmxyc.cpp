@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -51,6 +52,29 @@ QRadioButton *option(QWidget *parent, const char *name, const QString &text)
 {
     return named(new QRadioButton(text, parent), QLatin1String(name));
 }
+
+// The wrapping caption of a check box: a click on it ticks or unticks the box
+// as a click on the box does.
+class CheckCaption : public QLabel {
+public:
+    CheckCaption(const QString &text, QCheckBox *box, QWidget *parent) : QLabel(text, parent), box_(box)
+    {
+        setWordWrap(true);
+        setBuddy(box);
+        setToolTip(box->toolTip());
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && box_->isEnabled())
+            box_->click();
+    }
+
+private:
+    QCheckBox *box_;
+};
 
 QLineEdit *textBox(QWidget *parent, const char *name, const QString &text, const QString &tip = {})
 {
@@ -90,7 +114,7 @@ void Frmxyc::buildUi()
     const QString prefixCaption =
         QStringLiteral("给考号加前缀(要数字的，不能以0开头，可以是1至5位数，它是统考时用于区分地区、学校、年级的。"
                        "如果只是校内考试可不加。)");
-    // The long caption wraps in a label beside the box.
+    // The long caption wraps in a label beside the box; a click on it ticks the box.
     Checkkhqz = checkBox(Frame3, "Checkkhqz", {},
                          QStringLiteral("给考号加前缀。如，加的前缀是2019，则第1考场的第1名学生的考号是“20190001”。"));
     Checkkhqz->setAccessibleName(prefixCaption);
@@ -99,10 +123,7 @@ void Frmxyc::buildUi()
                              QStringLiteral("就是生成与设置对应的考场、考号和登分册。"));
     Commandjsq = makeButton(Frame3, QStringLiteral("Commandjsq"), QStringLiteral("计算器"));
     {
-        auto *prefixLabel = named(new QLabel(prefixCaption, Frame3), QStringLiteral("Checkkhqz.caption"));
-        prefixLabel->setWordWrap(true);
-        prefixLabel->setToolTip(Checkkhqz->toolTip());
-        prefixLabel->setBuddy(Checkkhqz);
+        auto *prefixLabel = named(new CheckCaption(prefixCaption, Checkkhqz, Frame3), QStringLiteral("Checkkhqz.caption"));
         auto *g = new QGridLayout(Frame3);
         g->addWidget(Checkcj, 0, 0, 1, 2);
         g->addWidget(Checkxh, 1, 0, 1, 2);
@@ -435,8 +456,14 @@ void Frmxyc::generate()
         if (r.problem == exam::Problem::NoOrder)
             Checkcj->setChecked(true);
         // Back to what was on view: the previous tables are still there.
-        if (!view_.table.isEmpty())
+        // With nothing on view before, the grid is emptied rather than left
+        // on the student grade table.
+        if (!view_.table.isEmpty()) {
             showView(view_.table, view_.view, view_.table == exam::RoomTable ? RoomCaption : SheetCaption);
+        } else {
+            TDBGrid1->setQuery(QString());
+            TDBGrid1->refresh();
+        }
         return;
     }
     if (showView(exam::RoomTable, exam::roomView(0), RoomCaption))
@@ -545,6 +572,13 @@ void Frmxyc::exportView()
 
 void Frmxyc::printView()
 {
+    // Nothing on view: there is no table to print.
+    if (view_.table.isEmpty()) {
+        prompter().notice(Tip, tableExists(exam::RoomTable)
+                                   ? QStringLiteral("请先按“查看考场考号”或“查看登分册”，选好要打印的表！")
+                                   : exam::noRoomTableMessage());
+        return;
+    }
     const QString word = view_.table == exam::MarkSheet ? QStringLiteral("登分册") : QStringLiteral("考场考号信息表");
     GridPrintTexts texts;
     texts.warning = gridprint::warningW3();
@@ -601,6 +635,10 @@ void Frmxyc::printDoorSigns()
     QVector<exam::RoomRow> rows;
     if (!readForPrint([&] { rows = exam::readRoomRows(*db); }, exam::noRoomTableMessage()))
         return;
+    if (rows.isEmpty()) {
+        prompter().notice(Tip, exam::noRoomRowsMessage());
+        return;
+    }
     // The school and grade over the room, when they are known.
     const TitleNames n = titleNames(false);
     QtPageWriter w(PreviewCaption);
@@ -615,6 +653,10 @@ void Frmxyc::printSeatCards()
     QVector<exam::RoomRow> rows;
     if (!readForPrint([&] { rows = exam::readRoomRows(*db); }, exam::noRoomTableMessage()))
         return;
+    if (rows.isEmpty()) {
+        prompter().notice(Tip, exam::noRoomRowsMessage());
+        return;
+    }
     const TitleNames n = titleNames();
     const exam::Names names{n.school, n.grade};
     QString title;
@@ -637,6 +679,10 @@ void Frmxyc::printRoomList()
     QVector<exam::RoomRow> rows;
     if (!readForPrint([&] { rows = exam::readRoomRows(*db, c); }, exam::noRoomTableMessage()))
         return;
+    if (rows.isEmpty()) {
+        prompter().notice(Tip, exam::noRoomRowsMessage(c));
+        return;
+    }
     const TitleNames n = titleNames();
     QtPageWriter w(PreviewCaption);
     exam::printRoomList(w, rows, c, true, {n.school, n.grade});
@@ -656,6 +702,10 @@ void Frmxyc::printMarkSheets()
             },
             exam::noMarkSheetMessage()))
         return;
+    if (courses.isEmpty() || rows.isEmpty()) {
+        prompter().notice(Tip, courses.isEmpty() ? exam::noCoursesMessage() : exam::noSheetRowsMessage());
+        return;
+    }
     const TitleNames n = titleNames();
     QtPageWriter w(PreviewCaption);
     exam::printMarkSheets(w, rows, courses, true, {n.school, n.grade});

@@ -63,10 +63,28 @@ NextResult createNextDatabase(Database &source, const QString &target)
         return r;
     }
 
-    bool created = false;
+    // Whatever fails from here on, the file is removed when this command made
+    // it (even half-made, by a create that failed after opening it); a file
+    // that was there before is never touched.
+    std::unique_ptr<Database> next;
     try {
-        std::unique_ptr<Database> next = Database::create(target);
-        created = true;
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+            r.problem = NextProblem::TargetExists;
+            return r;
+        }
+        next = Database::create(target);
+    } catch (const DbError &e) {
+        if (e.number() == dberr::TableExists) {
+            // Made by somebody else in the meantime.
+            r.problem = NextProblem::TargetExists;
+            return r;
+        }
+        removeDatabaseFiles(target);
+        r.problem = NextProblem::Database;
+        r.error = e.text();
+        return r;
+    }
+    try {
         const QStringList settings{tbl::kcinfo, tbl::fsdinfo, QStringLiteral("teacher"), QStringLiteral("wzfinfo"),
                                    tbl::xxnjinfo};
         for (const QString &t : settings) {
@@ -78,9 +96,8 @@ NextResult createNextDatabase(Database &source, const QString &target)
         source.copyTableTo(MarkSheet, *next, tbl::xscj);
         r.copied << tbl::xscj;
     } catch (const DbError &e) {
-        // Only a file this command made is removed.
-        if (created)
-            removeDatabaseFiles(target);
+        next.reset();
+        removeDatabaseFiles(target);
         r.problem = NextProblem::Database;
         r.error = e.text();
     }

@@ -135,6 +135,11 @@ TEST(CliExamPrint, RefusalsLeaveNoFile)
     Fixture fx;
     const QString seated = seatedFile(fx, 3);
     const QString bare = fx.smallGradeDb("bare.mdb");
+    // The tables without a student; and three students but no course.
+    Fixture emptyFx, noCourseFx;
+    const QString empty = seatedFile(emptyFx, 0);
+    const QString noCourse = seatedFile(noCourseFx, 3);
+    Database::open(noCourse)->exec(QStringLiteral("delete from kcinfo"));
     const struct {
         QStringList args;
         int code;
@@ -145,6 +150,13 @@ TEST(CliExamPrint, RefusalsLeaveNoFile)
         {{"print", seated, "mark-sheets", "--course", "体育"}, 5, "没有“体育”这门课程"},
         {{"print", seated, "room-list", "--class", "x"}, 1, "--class"},
         {{"print", seated, "door-signs", "--class", "1"}, 1, "--class 不能用于 door-signs"},
+        // Nothing to print: refused, never a blank PDF.
+        {{"print", empty, "door-signs"}, 5, "考场考号信息 里没有任何学生"},
+        {{"print", empty, "seat-cards"}, 5, "考场考号信息 里没有任何学生"},
+        {{"print", empty, "room-list"}, 5, "考场考号信息 里没有任何学生"},
+        {{"print", seated, "room-list", "--class", "5"}, 5, "考场考号信息 里没有5班的学生"},
+        {{"print", empty, "mark-sheets"}, 5, "登分册 里没有任何学生"},
+        {{"print", noCourse, "mark-sheets"}, 5, "还没有设置任何课程"},
     };
     for (const auto &c : cases) {
         const QString pdf = fx.file("out.pdf");

@@ -168,9 +168,12 @@ TEST(ExamDocuments, SeatCardsFourteenAPageAndTheLastFooterAlwaysOnThePage)
             const bool last = p == w.pageCount();
             EXPECT_EQ(countStarting(w, p, cardFooter), last ? 0 : 1);
             EXPECT_EQ(countStarting(w, p, lastFooter), last ? 1 : 0);
-            EXPECT_TRUE(w.texts(p).filter(QStringLiteral("打印时间")).first().endsWith(QStringLiteral("页号： %1").arg(p)));
+            const QStringList footers = w.texts(p).filter(QStringLiteral("打印时间"));
+            ASSERT_EQ(footers.size(), 1);
+            EXPECT_TRUE(footers.first().endsWith(QStringLiteral("页号： %1").arg(p)));
         }
         EXPECT_EQ(w.texts(1).contains(QStringLiteral("某某学校九年级考试考场考号单")), !c.title.isEmpty());
+        ASSERT_FALSE(dataLines(w, 1).isEmpty());
         EXPECT_EQ(dataLines(w, 1).first().text, QStringLiteral("20190001\t第1考场\t5001\t学生1\t1"));
         expectOnPage(w);
     }
@@ -194,7 +197,7 @@ TEST(ExamDocuments, RoomListOfAClassByTheClassRuleFortyAPage)
     printRoomList(w, third, 3, true, School);
     ASSERT_EQ(w.pageCount(), 2);
     EXPECT_EQ(dataLines(w, 1).size(), 40);
-    EXPECT_EQ(dataLines(w, 2).size(), 3);
+    ASSERT_EQ(dataLines(w, 2).size(), 3);
     const QString header = QStringLiteral("考号\t考场\t学号\t姓名\t班级");
     EXPECT_EQ(countStarting(w, 1, header), 1);
     EXPECT_EQ(countStarting(w, 2, header), 1);
@@ -202,6 +205,7 @@ TEST(ExamDocuments, RoomListOfAClassByTheClassRuleFortyAPage)
     const QString footer = QStringLiteral("* 此表由“Qorvane”自动生成。   打印时间：2026/7/3");
     EXPECT_EQ(w.texts(1).filter(QStringLiteral("打印时间")), QStringList{footer + QStringLiteral("\t页号： 1")});
     EXPECT_EQ(w.texts(2).filter(QStringLiteral("打印时间")), QStringList{footer});
+    ASSERT_NE(w.find(header), nullptr);
     expectColumnsAligned(*w.find(header), dataLines(w, 2).first());
     expectOnPage(w);
 
@@ -210,6 +214,22 @@ TEST(ExamDocuments, RoomListOfAClassByTheClassRuleFortyAPage)
     EXPECT_EQ(documentClass(QStringLiteral("all")), 0);
     EXPECT_EQ(documentClass(QStringLiteral(" 3 ")), 3);
     EXPECT_EQ(documentClass(QStringLiteral("x")), -1);
+}
+
+TEST(ExamDocuments, RoomListOfExactlyFortyRowsIsOnePageWithTheLastFooter)
+{
+    Fixture fx;
+    auto db = seatedYear(fx, 40);
+    RecordingPageWriter w;
+    w.setPrintDate(QDate(2026, 7, 3));
+    printRoomList(w, readRoomRows(*db), 0, true, School);
+    ASSERT_TRUE(w.ended);
+    ASSERT_EQ(w.pageCount(), 1);
+    EXPECT_EQ(dataLines(w, 1).size(), 40);
+    EXPECT_TRUE(w.texts(1).contains(QStringLiteral("某某学校九年级全年级考场信息")));
+    EXPECT_EQ(w.texts(1).filter(QStringLiteral("打印时间")),
+              QStringList{QStringLiteral("* 此表由“Qorvane”自动生成。   打印时间：2026/7/3")});
+    expectOnPage(w);
 }
 
 TEST(ExamDocuments, DoorSignsOnePagePerRoomWithItsNumbers)
@@ -229,7 +249,9 @@ TEST(ExamDocuments, DoorSignsOnePagePerRoomWithItsNumbers)
         EXPECT_TRUE(t.contains(numbers[p - 1]));
         EXPECT_TRUE(t.contains(counts[p - 1]));
         EXPECT_TRUE(t.contains(QStringLiteral("某某学校九年级")));
-        EXPECT_TRUE(t.filter(QStringLiteral("贴在考场门上")).first().endsWith(QStringLiteral("页号： %1").arg(p)));
+        const QStringList footers = t.filter(QStringLiteral("贴在考场门上"));
+        ASSERT_EQ(footers.size(), 1);
+        EXPECT_TRUE(footers.first().endsWith(QStringLiteral("页号： %1").arg(p)));
     }
     expectOnPage(w);
 }

@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
@@ -184,8 +185,10 @@ TEST(ExamWindow, OpensWithEveryControlItsDefaultsAndTheMissingRoomsMessage)
     // (the print commands are disabled; their work is called as such)
     w->printSeatCards();
     w->printMarkSheets();
+    ASSERT_TRUE(w->Commandprintpreview->isEnabled());
+    w->Commandprintpreview->click();
     const QString noSheet = QStringLiteral("登分册 不存在，请先点击左边的“生成考场考号、登分册”！");
-    EXPECT_EQ(p.texts(), (QStringList{NoRooms, noSheet, NoRooms, NoRooms, noSheet}));
+    EXPECT_EQ(p.texts(), (QStringList{NoRooms, noSheet, NoRooms, NoRooms, noSheet, NoRooms}));
     for (QPushButton *b : viewCommands(*w))
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
 
@@ -223,6 +226,16 @@ TEST(ExamWindow, SettingsAreOneOrderChoiceAndTheBoxesFollowTheirOptions)
     EXPECT_TRUE(w->Textkhqz->isEnabled());
     w->Checkkhqz->click();
     EXPECT_FALSE(w->Textkhqz->isEnabled());
+    // The box's long caption beside it ticks and unticks it too.
+    auto *caption = w->findChild<QLabel *>("Checkkhqz.caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->text().startsWith("给考号加前缀(要数字的"));
+    QTest::mouseClick(caption, Qt::LeftButton);
+    EXPECT_TRUE(w->Checkkhqz->isChecked());
+    EXPECT_TRUE(w->Textkhqz->isEnabled());
+    QTest::mouseClick(caption, Qt::LeftButton);
+    EXPECT_FALSE(w->Checkkhqz->isChecked());
+    EXPECT_FALSE(w->Textkhqz->isEnabled());
 
     // Nothing chosen: told, 按成绩序 ticked again, nothing made.
     w->Commandkcjd->click();
@@ -231,6 +244,21 @@ TEST(ExamWindow, SettingsAreOneOrderChoiceAndTheBoxesFollowTheirOptions)
     EXPECT_EQ(p.boxes[0].title, Tip);
     EXPECT_TRUE(w->Checkcj->isChecked());
     EXPECT_FALSE(y.db->tableExists(QStringLiteral("登分册")));
+
+    // Refused with nothing on view before: the grid is left empty, not on
+    // the student grade table, and 打印/预览 has nothing to print.
+    p.clear();
+    w->Option2->click();
+    w->Text1->setText(QStringLiteral("0"));
+    w->Commandkcjd->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].text, "每考场的人数不是一个大于0的整数，请更改！");
+    EXPECT_TRUE(w->TDBGrid1->model()->columnNames().isEmpty());
+    EXPECT_EQ(w->TDBGrid1->model()->rowCount(), 0);
+    EXPECT_TRUE(w->viewState().table.isEmpty());
+    p.clear();
+    w->Commandprintpreview->click();
+    EXPECT_EQ(p.texts(), QStringList{NoRooms});
     setConfirmExit(w.get(), false);
 }
 
@@ -411,6 +439,43 @@ TEST(ExamWindow, ThePrintsGoToOnePreviewEachWithTheirTitles)
         << p.boxes[1].text.toStdString();
     ASSERT_EQ(previews.docs.size(), 6);
     EXPECT_EQ(count(previews.docs[5].texts, "2019000"), 7);
+    setConfirmExit(w.get(), false);
+}
+
+TEST(ExamWindow, DocumentsWithNothingToPrintSaySoInsteadOfAnEmptyPreview)
+{
+    ExamYear y;
+    ScriptedPrompter p;
+    Previews previews;
+    auto w = openExamWindow();
+    generateByNumber(*w);
+
+    // Class 5 has no student.
+    p.clear();
+    w->Combobj->setCurrentText("5");
+    w->Command8->click();
+    EXPECT_EQ(p.texts(), QStringList{"考场考号信息 里没有5班的学生，没有可以打印的内容！"});
+
+    // No course: no mark sheet.
+    y.db->exec(QStringLiteral("delete from kcinfo"));
+    p.clear();
+    w->Commandprintdfc->click();
+    EXPECT_EQ(p.texts(), QStringList{"还没有设置任何课程，没有可以打印的登分册！"});
+
+    // Both tables without a student.
+    y.db->exec(QStringLiteral("delete from %1").arg(quoteName("考场考号信息")));
+    y.db->exec(QStringLiteral("delete from %1").arg(quoteName("登分册")));
+    y.db->exec(QStringLiteral("insert into kcinfo values('语文',100,60,80,30)"));
+    p.clear();
+    w->Combobj->setCurrentText("all");
+    w->Command2->click();
+    w->Command9->click();
+    w->Command8->click();
+    w->Commandprintdfc->click();
+    const QString noRows = QStringLiteral("考场考号信息 里没有任何学生，没有可以打印的内容！");
+    EXPECT_EQ(p.texts(), (QStringList{noRows, noRows, noRows, "登分册 里没有任何学生，没有可以打印的内容！"}));
+    EXPECT_EQ(p.kinds(), (QStringList{"notice", "notice", "notice", "notice"}));
+    EXPECT_TRUE(previews.docs.isEmpty());
     setConfirmExit(w.get(), false);
 }
 

@@ -6,6 +6,7 @@
 #include "state/schema.h"
 #include "support/fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -82,6 +83,7 @@ TEST(NextDatabase, APlainFileWithTheSettingsAndTheMarkSheetAsGradeTable)
     // The current file has a password; the new one has none.
     setDatabasePassword(source, {}, "pw");
     auto db = Database::open(source, "pw");
+    const QByteArray sourceBytes = fileBytes(source);
     const QString target = fx.file("next.mdb");
     const exam::NextResult r = exam::createNextDatabase(*db, target);
     ASSERT_TRUE(r.ok()) << r.message(target).toStdString();
@@ -114,8 +116,11 @@ TEST(NextDatabase, APlainFileWithTheSettingsAndTheMarkSheetAsGradeTable)
     EXPECT_EQ(next->scalar("select count(*) from xscj where 语文 is null and 数学 is null and 英语 is null and 总分 is null")
                   ->toInt(),
               61);
-    // The current file is only read.
+    // The current file is only read: its tables and every byte as they were.
     EXPECT_EQ(db->tables(), sourceTables);
+    db.reset();
+    ASSERT_FALSE(sourceBytes.isEmpty());
+    EXPECT_EQ(fileBytes(source), sourceBytes);
 }
 
 TEST(NextDatabase, RefusalsLeaveNoFileAndNeverTouchAnExistingOne)
@@ -145,6 +150,15 @@ TEST(NextDatabase, RefusalsLeaveNoFileAndNeverTouchAnExistingOne)
     EXPECT_TRUE(r.message(target).startsWith("新建下次考试的数据文件时出错，没有生成新文件。"));
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_FALSE(QFileInfo::exists(target + "-journal"));
+
+    // A create that fails once the file is on disk (its journal cannot be
+    // made: a folder has the journal's name) leaves no half-made file.
+    ASSERT_TRUE(QDir().mkdir(target + "-journal"));
+    r = exam::createNextDatabase(*db, target);
+    EXPECT_EQ(r.problem, exam::NextProblem::Database);
+    EXPECT_TRUE(r.copied.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(target));
+    ASSERT_TRUE(QDir().rmdir(target + "-journal"));
 
     // The mark sheet no longer matches the courses.
     db->exec("insert into kcinfo values('物理',100,60,80,30)");
