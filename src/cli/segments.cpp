@@ -49,7 +49,8 @@ QString cellText(const QVariant &v)
 
 }  // namespace
 
-// qorvane-cli segments FILE [--top N | --no-top] [--segment FROM-TO ...] [--bottom N|T-U] [--password P]
+// qorvane-cli segments FILE [--segment FROM-TO ...] [--bottom N|T-U] [--top N] [--password P]
+// Counts only the ranges asked for (the top N only with --top).
 int runSegments(const QStringList &args)
 {
     // --segment may be given up to four times; the other options once.
@@ -74,9 +75,9 @@ int runSegments(const QStringList &args)
         return usage(QStringLiteral("--segment 最多给 4 个名次段。"));
 
     SegmentChoice choice;
-    choice.top = !a->flags.contains("--no-top");
-    if (a->values.contains("--top")) {
-        if (!choice.top)
+    choice.top = a->values.contains("--top");
+    if (choice.top) {
+        if (a->flags.contains("--no-top"))
             return usage(QStringLiteral("--top 和 --no-top 不能一起用。"));
         choice.topText = a->values.value("--top").trimmed();
         if (!wholeNumber(choice.topText))

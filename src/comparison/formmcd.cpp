@@ -256,6 +256,10 @@ void Formmcd::drawChart()
             prompter().notice(Tip, noSegmentsText());
             return;
         }
+        if (p == SegmentChartProblem::Stale) {
+            prompter().notice(Tip, staleSegmentsText());
+            return;
+        }
         d.kind = Option2->isChecked() ? ChartData::Line : ChartData::Bar;
         MSChart1->setData(d);
         Labelz->setText(QStringLiteral("数值："));

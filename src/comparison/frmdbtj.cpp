@@ -151,7 +151,9 @@ bool Frmdbtj::bind(const QString &table)
 {
     TDBGrid1->setCaption(Caption);
     TDBGrid1->setTable(TableQuery(table));
-    return TDBGrid1->refresh();
+    const bool there = TDBGrid1->refresh();
+    shown_ = there ? table : QString();
+    return there;
 }
 
 void Frmdbtj::enableOutputs(bool on)
@@ -206,7 +208,10 @@ void Frmdbtj::exportTable()
     texts.success = QStringLiteral("各班情况对比一览表，已经成功导出为一个EXCEL文件！它的路径是：");
     texts.missingTitle = Tip;
     texts.missingText = compare::noComparisonTableText();
-    exportToExcel(database(), ExportSource::table(TableQuery(chosenTable())), texts, QStringLiteral("sheet1"),
+    // The table the grid shows: after 生成各班对比表 that is the by-class
+    // table whatever 按班级 / 按项目 says.
+    const QString table = shown_.isEmpty() ? chosenTable() : shown_;
+    exportToExcel(database(), ExportSource::table(TableQuery(table)), texts, QStringLiteral("sheet1"),
                   Framezt);
 }
 

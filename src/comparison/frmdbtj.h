@@ -53,6 +53,7 @@ private:
     Database *database();
 
     std::unique_ptr<Database> db_;
+    QString shown_;  // the table the grid shows (empty: none)
 };
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 
 #include <cmath>
 
@@ -75,6 +76,35 @@ Count countRange(const std::vector<RankedRow> &rows, int first, int last)
     return c;
 }
 
+// The bottom range t .. u counted from the last student up: a student's
+// place from the bottom is 1 + the students ranked below his whole tie group
+// (S - (rank + tied - 1) + 1 with S the students of the grade), so students
+// tied at the very end are all 倒数第1名 and the last student is always in
+// 倒数第1至N名. Without ties it is the ranks S-u+1 .. S-t+1.
+Count countBottom(const std::vector<RankedRow> &rows, qint64 students, int t, int u)
+{
+    std::map<double, int> tied;
+    for (const RankedRow &r : rows) {
+        if (r.statistic)
+            break;
+        if (!r.blankRank)
+            ++tied[r.rank];
+    }
+    Count c;
+    for (const RankedRow &r : rows) {
+        if (r.statistic)
+            break;
+        if (r.blankRank)
+            continue;
+        const double fromBottom = double(students) - (r.rank + tied[r.rank] - 1) + 1;
+        if (fromBottom >= t && fromBottom <= u) {
+            ++c.total;
+            ++c.perClass[size_t(r.klass)];
+        }
+    }
+    return c;
+}
+
 // The whole-number value of a bound typed in a box (its numeric value taken
 // down to a whole number, kept within reach of any rank).
 int boundOf(const QString &text)
@@ -98,10 +128,24 @@ QString segmentTableSql(const QStringList &courses)
     return sql + quoteName(TotalColumn) + QStringLiteral(" single)");
 }
 
-void ensureSegmentTable(Database &db, const QStringList &courses)
+bool segmentTableMatches(Database &db, const QStringList &courses)
 {
     if (!db.tableExists(Table))
-        db.exec(segmentTableSql(courses));
+        return false;
+    QStringList wanted{LabelColumn, ClassColumn};
+    wanted << courses << TotalColumn;
+    return db.columnNames(Table) == wanted;
+}
+
+void ensureSegmentTable(Database &db, const QStringList &courses)
+{
+    if (segmentTableMatches(db, courses))
+        return;
+    Database::Transaction t(db);
+    if (db.tableExists(Table))
+        db.dropTable(Table);
+    db.exec(segmentTableSql(courses));
+    t.commit();
 }
 
 QStringList SegmentResult::labels() const
@@ -148,8 +192,9 @@ SegmentResult buildSegments(Database &db, const QStringList &courses, const Segm
             for (const QString &c : courses)
                 courseRows.push_back(readRanked(db, singleSubjectTableName(c)));
 
-        // One block: course counts, then 总分 from 级名次.
-        auto block = [&](const QString &label, const QString &totalLabel, int first, int last) {
+        // One block: course counts, then 总分 from 级名次; `count` counts
+        // one ranking table.
+        auto block = [&](const QString &label, const QString &totalLabel, int first, int last, auto count) {
             SegmentBlock b;
             b.label = label;
             b.totalLabel = totalLabel;
@@ -158,8 +203,8 @@ SegmentResult buildSegments(Database &db, const QStringList &courses, const Segm
             b.classCounts.resize(r.classes.size());
             std::vector<Count> counts;
             for (const auto &rows : courseRows)
-                counts.push_back(countRange(rows, first, last));
-            const Count total = countRange(grade, first, last);
+                counts.push_back(count(rows));
+            const Count total = count(grade);
             counts.push_back(total);
             // Told when the range reaches past the last student, not when
             // students tied at the last rank end the grade.
@@ -178,7 +223,8 @@ SegmentResult buildSegments(Database &db, const QStringList &courses, const Segm
                 r.problem = SegmentProblem::NoRange;
             } else {
                 const int n = boundOf(choice.topText);
-                r.blocks << block(QStringLiteral("前%1名").arg(n), QStringLiteral("实际统计"), 1, n);
+                r.blocks << block(QStringLiteral("前%1名").arg(n), QStringLiteral("实际统计"), 1, n,
+                                  [n](const std::vector<RankedRow> &rows) { return countRange(rows, 1, n); });
             }
         }
         for (int k = 0; k < SegmentBoxes && r.ok(); ++k) {
@@ -192,14 +238,16 @@ SegmentResult buildSegments(Database &db, const QStringList &courses, const Segm
             const int b = boundOf(choice.to[size_t(k)]);
             const QString total = QStringLiteral("实际统计%1").arg(k + 1);
             if (k < BottomBox) {
-                r.blocks << block(QStringLiteral("第%1至%2名").arg(a).arg(b), total, a, b);
+                r.blocks << block(QStringLiteral("第%1至%2名").arg(a).arg(b), total, a, b,
+                                  [a, b](const std::vector<RankedRow> &rows) { return countRange(rows, a, b); });
             } else {
                 // The bottom t .. u: counted from the last student up, so
-                // 倒数第1名 is rank S.
+                // 倒数第1名 is rank S (and whoever is tied with it).
                 const int s = r.students;
                 SegmentBlock bottom = block(QStringLiteral("倒数第%1至%2名").arg(a).arg(b), total,
                                             int(std::clamp(qint64(s) - b + 1, qint64(-1e9), qint64(1e9))),
-                                            int(std::clamp(qint64(s) - a + 1, qint64(-1e9), qint64(1e9))));
+                                            int(std::clamp(qint64(s) - a + 1, qint64(-1e9), qint64(1e9))),
+                                            [s, a, b](const std::vector<RankedRow> &rows) { return countBottom(rows, s, a, b); });
                 bottom.overreach = b > s;
                 bottom.overreachRank = b;
                 r.blocks << bottom;
@@ -266,6 +314,12 @@ QString noSegmentsText()
     return QStringLiteral("没有选定要研究的名次段范围，请先点击上边的“选定”，确认无误后再“生成对比图”！");
 }
 
+QString staleSegmentsText()
+{
+    return QStringLiteral("科目设置已经改变，名次段分布对比表还是按原来的科目统计的！\n"
+                          "请先点击上边的“选定”重新统计，确认无误后再“生成对比图”！");
+}
+
 QStringList storedSegmentLabels(Database &db)
 {
     QStringList out;
@@ -294,6 +348,11 @@ ChartData segmentChart(Database &db, const QStringList &courses, const QString &
     if (!db.tableExists(Table) || db.rowCount(Table) == 0) {
         if (problem)
             *problem = SegmentChartProblem::Empty;
+        return chart;
+    }
+    if (!segmentTableMatches(db, courses)) {
+        if (problem)
+            *problem = SegmentChartProblem::Stale;
         return chart;
     }
     const QString wanted = label.trimmed();

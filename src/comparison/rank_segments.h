@@ -31,7 +31,10 @@ constexpr int BottomBox = 4;
 // The statement that makes tempmcddb for this course list: 说明 text(30),
 // 班级 text(12), one single column per course, 总分 single.
 QString segmentTableSql(const QStringList &courses);
-// Makes tempmcddb when it is missing (an existing one is left as it is).
+// True when tempmcddb exists with the columns of this course list.
+bool segmentTableMatches(Database &db, const QStringList &courses);
+// Makes tempmcddb when it is missing, and makes it again (empty) when it was
+// built for another course list; one that fits is left as it is.
 void ensureSegmentTable(Database &db, const QStringList &courses);
 
 // The ranges chosen, as typed in the window's boxes.
@@ -57,7 +60,7 @@ enum class SegmentProblem {
 struct SegmentBlock {
     QString label;       // 前100名, 第51至100名, 倒数第1至100名
     QString totalLabel;  // 实际统计, 实际统计1 .. 实际统计5
-    int first = 0, last = 0;  // the ranks counted
+    int first = 0, last = 0;  // the ranks counted (the bottom segment: as if no one were tied)
     // Counts per class (in `classes` order) and for the whole grade, one
     // value per course then 总分.
     QVector<QVector<int>> classCounts;
@@ -88,8 +91,11 @@ struct SegmentResult {
 // are there (nothing changes when one is missing), then rebuilds tempmcddb
 // for the course list and writes one block per chosen range, in one
 // transaction. Tied students at a range's last rank are all counted. The
-// bottom segment t..u counts the ranks S-u+1 .. S-t+1, S being the student
-// rows of 级名次, so the last student is in 倒数第1至N名.
+// bottom segment t..u counts the students whose place from the bottom,
+// S - (rank + tied - 1) + 1 with S the student rows of 级名次 and `tied` the
+// students sharing that rank, lies in t..u: without ties the ranks
+// S-u+1 .. S-t+1; students tied at the very end are all 倒数第1名, so the
+// last student is always in 倒数第1至N名.
 SegmentResult buildSegments(Database &db, const QStringList &courses, const SegmentChoice &choice);
 
 // The texts the window and the command line tell.
@@ -105,11 +111,17 @@ QStringList storedSegmentLabels(Database &db);
 
 // The chart of one range: one row per class row of that block (labelled
 // class + "班"), one column per course of the list then 总分.
-enum class SegmentChartProblem { None, Empty };
+enum class SegmentChartProblem {
+    None,
+    Empty,  // tempmcddb is missing or has no rows
+    Stale,  // tempmcddb was counted for another course list
+};
 // The rows of tempmcddb whose 说明 is the trimmed label. Empty when the
-// table is empty or missing. Throws DbError when a course column is missing.
+// table is empty or missing, Stale (and no rows) when its columns are not
+// those of the course list.
 ChartData segmentChart(Database &db, const QStringList &courses, const QString &label,
                           SegmentChartProblem *problem = nullptr);
 QString noSegmentsText();
+QString staleSegmentsText();
 
 }  // namespace qv

@@ -149,7 +149,11 @@ std::unique_ptr<Database> openEarlier(const Exam &exam, const LinkCallbacks &cal
 QString earlierLabel(int n) { return QStringLiteral("第%1次").arg(n); }
 QString currentLabel() { return QStringLiteral("本次"); }
 
-QString searchNumber(const QString &typed) { return studentNumberText(typed.trimmed()); }
+QString searchNumber(const QString &typed)
+{
+    const QString t = typed.trimmed();
+    return isNumeric(t) ? studentNumberText(t) : t;
+}
 
 int findNumber(const QVector<QVariant> &numbers, const QString &typed)
 {
@@ -159,6 +163,9 @@ int findNumber(const QVector<QVariant> &numbers, const QString &typed)
     for (int i = 0; i < numbers.size(); ++i)
         if (numberTextOf(numbers[i]) == shown)
             return i;
+    // A number that is no number ("A12") is looked for as typed only.
+    if (!isNumeric(shown))
+        return -1;
     const QString numeric = searchNumber(shown);
     for (int i = 0; i < numbers.size(); ++i) {
         const QString t = numberTextOf(numbers[i]);

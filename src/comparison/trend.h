@@ -32,12 +32,13 @@ constexpr int MaxEarlier = 5;
 QString earlierLabel(int n);
 QString currentLabel();
 
-// The student number searched for: the numeric form of the typed text
-// ("00123" -> "123").
+// The student number searched for: the numeric form of a typed number
+// ("00123" -> "123"); any other text as typed, trimmed ("A12").
 QString searchNumber(const QString &typed);
 
 // Index of the row whose 学号 is the typed number, the first in table order:
-// the number as typed first, then its numeric form. -1 when none.
+// the number as typed first, then (for a number) its numeric form. -1 when
+// none.
 int findNumber(const QVector<QVariant> &numbers, const QString &typed);
 
 // What 选定 found.

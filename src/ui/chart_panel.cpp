@@ -15,6 +15,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QSaveFile>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -35,6 +36,25 @@ void setValueRange(QValueAxis *axis, const ChartData &d)
     axis->applyNiceNumbers();
 }
 }  // namespace
+
+QStringList ChartPanel::axisLabels(const QStringList &labels)
+{
+    // The category axis keeps one category per distinct, non-empty text:
+    // a second 张伟 or an empty name would lose its place on the axis and
+    // every later row would be drawn off it. Repeated names get a counter.
+    QStringList out;
+    out.reserve(labels.size());
+    QSet<QString> seen;
+    for (const QString &label : labels) {
+        const QString base = label.trimmed().isEmpty() ? QStringLiteral("（无）") : label;
+        QString text = base;
+        for (int n = 2; seen.contains(text); ++n)
+            text = base + QLatin1Char('(') + QString::number(n) + QLatin1Char(')');
+        seen.insert(text);
+        out << text;
+    }
+    return out;
+}
 
 ChartPanel::ChartPanel(QWidget *parent) : QWidget(parent)
 {
@@ -73,8 +93,9 @@ void ChartPanel::rebuild()
     c->legend()->setAlignment(Qt::AlignBottom);
 
     if (!data_.isEmpty()) {
+        const QStringList labels = axisLabels(data_.rowLabels);
         auto *categories = new QBarCategoryAxis;
-        categories->append(data_.rowLabels);
+        categories->append(labels);
         auto *values = new QValueAxis;
         values->setLabelFormat(QStringLiteral("%g"));
         if (!data_.valueAxisTitle.isEmpty())
@@ -117,7 +138,7 @@ void ChartPanel::rebuild()
                 series->attachAxis(categories);
                 series->attachAxis(values);
             }
-            categories->setRange(data_.rowLabels.first(), data_.rowLabels.last());
+            categories->setRange(labels.first(), labels.last());
         }
     }
     view_->setChart(c);

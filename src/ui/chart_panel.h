@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <QStringList>
 #include <QWidget>
 
 class QChart;
@@ -58,6 +59,11 @@ public:
     // The size pictures are drawn at when none is given and the panel has
     // never been shown.
     static QSize defaultImageSize() { return {1000, 640}; }
+
+    // The texts the category axis shows for these row labels: one distinct
+    // text per row, a repeated label followed by "(2)", "(3)" …, an empty
+    // one shown as "（无）".
+    static QStringList axisLabels(const QStringList &labels);
 
 Q_SIGNALS:
     void pointClicked(int row, int column, double value);

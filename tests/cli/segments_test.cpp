@@ -45,10 +45,18 @@ TEST(CliSegments, PrintsTheTableOfCounts)
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 
     // The window's default (前100名) reaches past the ten students: told, still counted.
-    const CliRun d = runCli({"segments", file});
+    const CliRun d = runCli({"segments", file, "--top", "100"});
     ASSERT_EQ(d.code, 0);
     EXPECT_TRUE(d.out.contains("实际统计\t\t10\t10\t10"));
     EXPECT_TRUE(d.err.contains("你要分析的名次段---前100名分布对比超出了你的学生总数！"));
+
+    // Only what is asked for: --segment alone gives that block and nothing else.
+    const CliRun s = runCli({"segments", file, "--segment", "5-6"});
+    ASSERT_EQ(s.code, 0) << s.err.toStdString();
+    EXPECT_EQ(s.out.split('\n', Qt::SkipEmptyParts),
+              (QStringList{"说明\t班级\t语文\t数学\t总分", "第5至6名\t1\t1\t1\t0", "第5至6名\t2\t1\t1\t1",
+                           "实际统计1\t\t2\t2\t1", "****\t\t\t\t"}));
+    EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
 }
 
 TEST(CliSegments, Refusals)
@@ -60,12 +68,14 @@ TEST(CliSegments, Refusals)
         int code;
         QString err;
     } cases[] = {
-        {{"segments", file}, 5, "成绩库中没有“级名次”表！"},
+        {{"segments", file, "--bottom", "3"}, 5, "成绩库中没有“级名次”表！"},
+        {{"segments", file}, 1, "没有要统计的名次段"},
         {{"segments", file, "--segment", "50"}, 1, "名次段“50”不对"},
         {{"segments", file, "--segment", "0-50"}, 1, "名次段“0-50”不对"},
         {{"segments", file, "--top", "abc"}, 1, "--top 后面要写一个大于 0 的整数"},
         {{"segments", file, "--no-top"}, 1, "没有要统计的名次段"},
-        {{"segments", fx.file("none.mdb")}, 2, ""},
+        {{"segments", file, "--top", "5", "--no-top"}, 1, "--top 和 --no-top 不能一起用。"},
+        {{"segments", fx.file("none.mdb"), "--top", "5"}, 2, "找不到文件“" + fx.file("none.mdb") + "”。"},
     };
     for (const Case &c : cases) {
         const CliRun r = runCli(c.args);

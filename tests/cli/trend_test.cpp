@@ -63,7 +63,7 @@ TEST(CliTrend, RefusesWhatCannotMakeATrend)
         {{"trend", e.now}, 1, QStringLiteral("--student")},
         {{"trend", e.now, "--student", "123", e.e1, "--earlier-password", "2=x"}, 1, QStringLiteral("只给出了 1 个")},
         {{"trend", e.now, "--student", "123", e.e1, e.e1, e.e1, e.e1, e.e1, e.e1}, 1, QStringLiteral("最多五次")},
-        {{"trend", fx.file("none.mdb"), "--student", "123"}, 2, {}},
+        {{"trend", fx.file("none.mdb"), "--student", "123"}, 2, "找不到文件“" + fx.file("none.mdb") + "”。"},
     };
     for (const auto &c : cases) {
         const CliRun r = runCli(c.args);

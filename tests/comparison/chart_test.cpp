@@ -5,6 +5,7 @@
 #include "output/page_writer.h"
 #include "ui/chart_panel.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -81,6 +82,33 @@ TEST(ChartPanel, LineChartHasOneLinePerColumnSkippingMissingValues)
     EXPECT_EQ(points[0][0].toInt(), 2);
     EXPECT_EQ(points[0][1].toInt(), 1);
     EXPECT_EQ(points[0][2].toDouble(), 90);
+}
+
+TEST(ChartPanel, StudentsWithTheSameOrNoNameKeepOneCategoryEach)
+{
+    // Two students named 张伟, one without a name and one whose name looks
+    // like the counter: every row keeps its own place on the axis.
+    ChartData d;
+    d.rowLabels = {QStringLiteral("张伟"), QStringLiteral("李四"), QStringLiteral("张伟"), QString(),
+                   QStringLiteral("张伟(2)"), QStringLiteral(" ")};
+    d.columnLabels = {QStringLiteral("总分")};
+    d.values = {{500}, {480}, {460}, {440}, {420}, {400}};
+    const QStringList expected{QStringLiteral("张伟"),    QStringLiteral("李四"),    QStringLiteral("张伟(2)"),
+                               QStringLiteral("（无）"), QStringLiteral("张伟(2)(2)"), QStringLiteral("（无）(2)")};
+    for (ChartData::Kind kind : {ChartData::Bar, ChartData::Line}) {
+        d.kind = kind;
+        ChartPanel panel;
+        panel.setData(d);
+        const auto axes = panel.chart()->axes(Qt::Horizontal);
+        ASSERT_EQ(axes.size(), 1);
+        auto *axis = qobject_cast<QBarCategoryAxis *>(axes.first());
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(axis->categories(), expected);
+        EXPECT_EQ(axis->count(), d.rowCount());
+        EXPECT_EQ(axis->max(), expected.last());
+        // The data keeps the names as they are.
+        EXPECT_EQ(panel.data().rowLabels[2], QStringLiteral("张伟"));
+    }
 }
 
 TEST(ChartPanel, SavesAPngAndPrintsAnImage)

@@ -233,6 +233,12 @@ TEST(TrendWindow, TheLookupChoosesTheStudent)
     EXPECT_EQ(w.Textxh->text(), QStringLiteral("123"));
     EXPECT_EQ(w.chosenName(), QStringLiteral("张三"));
     EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+
+    // A 学号 that is no number stays as it is (not "0").
+    Q_EMIT w.Framesx->chosen(QStringLiteral("某"), QStringLiteral(" A12 "));
+    EXPECT_EQ(w.Textxh->text(), QStringLiteral("A12"));
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].text, QStringLiteral("本次成绩中没有找到学号为 A12 的学生！请确定学号是否正确。"));
 }
 
 TEST(TrendWindow, HelpAndTheWayBackToTheAnalysis)

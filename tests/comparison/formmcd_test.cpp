@@ -134,6 +134,35 @@ TEST(RankSegmentWindow, ChooseTellsTheOverreachAndChartsTheBottomSegment)
     EXPECT_TRUE(p.boxes.isEmpty());
 }
 
+TEST(RankSegmentWindow, ATableOfAnotherCourseListIsMadeAgainOrChoosingIsAskedFor)
+{
+    GradedYear y;
+    y.analyse();
+    // Left from a course list with 英语 instead of 数学.
+    y.db->exec(segmentTableSql({"语文", "英语"}));
+    y.db->exec("insert into tempmcddb values('前100名','1',1,1,2)");
+    ScriptedPrompter p;
+    resetWindowFlow();
+    Formmcd w;
+    EXPECT_EQ(y.db->columnNames(segments::Table), (QStringList{"说明", "班级", "语文", "数学", "总分"}));
+    EXPECT_EQ(y.db->rowCount(segments::Table), 0);
+    EXPECT_EQ(items(w.Combo1), QStringList{"前100名"});
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+
+    // The course list changes after 选定: the chart asks for 选定 again
+    // instead of failing on the missing column.
+    w.Textxh->setText("3");
+    w.Commandxdxs->click();
+    ASSERT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    y.db->exec("delete from kcinfo where 课程='数学'");
+    w.Command1->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].kind, "notice");
+    EXPECT_EQ(p.boxes[0].text, "科目设置已经改变，名次段分布对比表还是按原来的科目统计的！\n"
+                               "请先点击上边的“选定”重新统计，确认无误后再“生成对比图”！");
+    EXPECT_TRUE(w.MSChart1->data().isEmpty());
+}
+
 TEST(RankSegmentWindow, AnEmptyRangeStopsWithTheListEmpty)
 {
     GradedYear y;

@@ -166,6 +166,21 @@ TEST(ClassCompareWindow, BuildShowExportAndChart)
     EXPECT_TRUE(previews.docs[0].texts().join('|').contains("科人平分"));
     EXPECT_EQ(p.kinds().last(), "ask");
 
+    // 生成各班对比表 with 按项目 still chosen: the grid shows the by-class
+    // table, and that is the table exported.
+    ASSERT_NE(y.db->rowCount(compare::ByClass), y.db->rowCount(compare::ByItem));
+    p.clear();
+    w.Command1->click();
+    ASSERT_TRUE(w.Optionxm->isChecked());
+    EXPECT_EQ(column(w.TDBGrid1, "项目").first(), "科人平分");
+    EXPECT_EQ(column(w.TDBGrid1, "班级").mid(0, 2), (QStringList{"全年级", "全年级"}));
+    p.clear();
+    const QString shown = y.fx.file("shown.xlsx");
+    p.text(shown);
+    w.Commandexcel->click();
+    ASSERT_TRUE(QFileInfo::exists(shown)) << p.texts().join('|').toStdString();
+    EXPECT_EQ(SheetReader::read(shown).rows.size(), y.db->rowCount(compare::ByClass));
+
     // 查看对比图 opens the chart window.
     w.Commandtjt->click();
     auto *chart = qobject_cast<Formchart *>(openWindow(Win::ClassChart));

@@ -145,6 +145,43 @@ TEST(RankSegments, TheBottomSegmentEndsWithTheLastStudent)
     EXPECT_EQ(block(r, 0).totals, (QVector<int>{10, 10, 10}));
 }
 
+TEST(RankSegments, StudentsTiedAtTheVeryEndAreAllInTheBottomSegment)
+{
+    // Ten students ranked 1 .. 8, 9, 9 in 语文, 数学 and 总分: the two last
+    // ones (classes 2 and 3) are both 倒数第1名, nobody is 倒数第2名.
+    Fixture fx;
+    auto db = fx.gradeDb(QStringLiteral("g.mdb"), {{Yw, 1000}, {Sx, 1000}});
+    for (int i = 0; i < 8; ++i)
+        Fixture::addStudent(*db, QString::number(1001 + i), QStringLiteral("学生%1").arg(i + 1), QStringLiteral("1"),
+                            {100.0 - i, 100.0 - i}, 200.0 - 2 * i);
+    Fixture::addStudent(*db, QStringLiteral("1009"), QStringLiteral("学生9"), QStringLiteral("2"), {50, 50}, 100);
+    Fixture::addStudent(*db, QStringLiteral("1010"), QStringLiteral("学生10"), QStringLiteral("3"), {50, 50}, 100);
+    analyseGrade(*db);
+    EXPECT_EQ(column(*db, analysis::GradeRankTable, analysis::GradeRankColumn).mid(7, 3),
+              (QStringList{QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("9")}));
+    struct Case {
+        const char *from, *to;
+        int count, class2, class3;  // the same in 语文, 数学 and 总分
+    } cases[] = {
+        {"1", "1", 2, 1, 1},
+        {"2", "2", 0, 0, 0},
+        {"1", "2", 2, 1, 1},
+        {"3", "3", 1, 0, 0},  // rank 8
+        {"2", "3", 1, 0, 0},
+    };
+    for (const Case &k : cases) {
+        const SegmentResult r = buildSegments(*db, {Yw, Sx}, only(segments::BottomBox, k.from, k.to));
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        ASSERT_EQ(r.blocks.size(), 1);
+        ASSERT_EQ(r.classes, (QVector<int>{1, 2, 3}));
+        const SegmentBlock &b = block(r, 0);
+        const std::string what = b.label.toStdString();
+        EXPECT_EQ(b.totals, (QVector<int>{k.count, k.count, k.count})) << what;
+        EXPECT_EQ(b.classCounts[1], (QVector<int>{k.class2, k.class2, k.class2})) << what;
+        EXPECT_EQ(b.classCounts[2], (QVector<int>{k.class3, k.class3, k.class3})) << what;
+    }
+}
+
 TEST(RankSegments, TopNBeyondTheGradeIsToldAndStillCounted)
 {
     Fixture fx;
@@ -243,4 +280,16 @@ TEST(RankSegments, ChartOfOneRange)
     EXPECT_EQ(d.columnLabels, (QStringList{Yw, Sx, QStringLiteral("总分")}));
     // Totals 1000 .. 995 alternate between the classes; 数学 is best for the last rows.
     EXPECT_EQ(d.values, (QVector<QVector<double>>{{2, 1, 2}, {1, 2, 1}}));
+
+    // Counted for 语文 and 数学, charted for another list: no rows, Stale.
+    const QString Yy = QStringLiteral("英语");
+    EXPECT_FALSE(segmentTableMatches(*db, {Yw, Yy}));
+    EXPECT_TRUE(segmentChart(*db, {Yw, Yy}, QStringLiteral("前3名"), &p).isEmpty());
+    EXPECT_EQ(p, SegmentChartProblem::Stale);
+    // A fitting table is kept; another list's table is made again, empty.
+    ensureSegmentTable(*db, {Yw, Sx});
+    EXPECT_EQ(db->rowCount(segments::Table), 8);
+    ensureSegmentTable(*db, {Yw, Yy});
+    EXPECT_TRUE(segmentTableMatches(*db, {Yw, Yy}));
+    EXPECT_EQ(db->rowCount(segments::Table), 0);
 }

@@ -190,3 +190,28 @@ TEST(Trend, ChoosingTheStudentMakesTheTableAgain)
     db->dropTable(QStringLiteral("tempcjzs"));
     EXPECT_FALSE(trendChart(*db, QStringLiteral("张三"), QStringLiteral("总分")));
 }
+
+TEST(Trend, ANumberThatIsNoNumberIsKeptAsTyped)
+{
+    Fixture fx;
+    const QString file = makeExam(fx, QStringLiteral("n.mdb"), {QStringLiteral("语文")},
+                                  {{QStringLiteral("A12"), QStringLiteral("甲"), QStringLiteral("1"), {80}},
+                                   {QStringLiteral("00"), QStringLiteral("乙"), QStringLiteral("1"), {70}}});
+    EXPECT_EQ(searchNumber(QStringLiteral(" A12 ")), QStringLiteral("A12"));
+    EXPECT_EQ(searchNumber(QStringLiteral(" 007 ")), QStringLiteral("7"));
+    const QVector<QVariant> numbers{QStringLiteral("00"), QStringLiteral("A12")};
+    EXPECT_EQ(findNumber(numbers, QStringLiteral("A12")), 1);
+    EXPECT_EQ(findNumber(numbers, QStringLiteral("000")), 0);
+    // "B7" is not the number 0.
+    EXPECT_EQ(findNumber(numbers, QStringLiteral("B7")), -1);
+
+    auto db = Database::open(file);
+    ChooseResult r = chooseStudent(*db, QStringLiteral(" A12 "));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.student.number, QStringLiteral("A12"));
+    EXPECT_EQ(r.student.name, QStringLiteral("甲"));
+    r = chooseStudent(*db, QStringLiteral("B7"));
+    EXPECT_EQ(r.problem, ChooseProblem::NotFound);
+    EXPECT_EQ(chooseProblemText(r.problem, r.student.number),
+              QStringLiteral("本次成绩中没有找到学号为 B7 的学生！请确定学号是否正确。"));
+}
