@@ -10,6 +10,7 @@
 #include "ui/student_lookup.h"
 #include "ui/window_flow.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QChart>
 #include <QCheckBox>
@@ -126,6 +127,31 @@ TEST(StudentCompareWindow, PickDeleteAndChart)
     w.Commandqk->click();
     EXPECT_TRUE(p.boxes.isEmpty());
     EXPECT_EQ(w.TDBGrid1->totalRows(), 0);
+}
+
+TEST(StudentCompareWindow, StudentsWithTheSameNameOrNoneEachKeepTheirBars)
+{
+    GradedYear y;
+    y.db->exec("update xscj set 姓名='甲' where 学号='102'");
+    y.db->exec("update xscj set 姓名=null where 学号='201'");
+    y.analyse();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    Formxddb w;
+    for (const char *number : {"101", "102", "201"}) {
+        w.Textxh->setText(number);
+        w.Commandxdxs->click();
+    }
+    w.Command1->click();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    const ChartData &d = w.MSChart1->data();
+    EXPECT_EQ(d.rowLabels, (QStringList{"甲", "甲", ""}));
+    const auto axes = w.MSChart1->chart()->axes(Qt::Horizontal);
+    ASSERT_EQ(axes.size(), 1);
+    auto *axis = qobject_cast<QBarCategoryAxis *>(axes.first());
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->categories(), (QStringList{"甲", "甲(2)", "（无）"}));
+    EXPECT_EQ(axis->count(), d.rowCount());
 }
 
 TEST(StudentCompareWindow, LookupPanelPicksTheStudent)
