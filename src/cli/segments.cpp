@@ -15,7 +15,7 @@ using namespace qv;
 using namespace qv::cli;
 
 // "51-100" -> 51 and 100 as typed; false when it is not two whole numbers
-// greater than 0.
+// greater than 0 with the first not after the second.
 bool readRange(const QString &text, QString *from, QString *to)
 {
     const int dash = text.indexOf(QLatin1Char('-'), 1);
@@ -29,7 +29,7 @@ bool readRange(const QString &text, QString *from, QString *to)
         if (!ok || n <= 0)
             return false;
     }
-    return true;
+    return from->toInt() <= to->toInt();
 }
 
 bool wholeNumber(const QString &text)
@@ -53,18 +53,33 @@ QString cellText(const QVariant &v)
 // Counts only the ranges asked for (the top N only with --top).
 int runSegments(const QStringList &args)
 {
-    // --segment may be given up to four times; the other options once.
+    // --segment may be given up to four times; the other options once (the
+    // window has one box for the top N and one for the bottom range, and a
+    // second one must not silently replace the first).
     QStringList rest;
     QStringList ranges;
+    int tops = 0, bottoms = 0;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--segment")) {
             if (i + 1 >= args.size())
                 return usage(QStringLiteral("--segment 后面要写名次段，如 --segment 51-100。"));
             ranges << args[++i];
-        } else {
-            rest << args[i];
+            continue;
         }
+        if (args[i] == QLatin1String("--top"))
+            ++tops;
+        else if (args[i] == QLatin1String("--bottom"))
+            ++bottoms;
+        rest << args[i];
+        // An option's value is passed on as it is, even one that looks like an option.
+        if ((args[i] == QLatin1String("--top") || args[i] == QLatin1String("--bottom")
+             || args[i] == QLatin1String("--password")) && i + 1 < args.size())
+            rest << args[++i];
     }
+    if (tops > 1)
+        return usage(QStringLiteral("--top 只能给一次：只统计一个“前N名”。"));
+    if (bottoms > 1)
+        return usage(QStringLiteral("--bottom 只能给一次：只有一个倒数名次段，如 --bottom 1-100。"));
     QString problem;
     const auto a = parse(rest, {"--password", "--top", "--bottom"}, {"--no-top"}, &problem);
     if (!a)
@@ -85,7 +100,7 @@ int runSegments(const QStringList &args)
     }
     for (int k = 0; k < ranges.size(); ++k) {
         if (!readRange(ranges[k], &choice.from[size_t(k)], &choice.to[size_t(k)]))
-            return usage(QStringLiteral("名次段“%1”不对：要写成 起-止，两个都是大于 0 的整数，如 51-100。").arg(ranges[k]));
+            return usage(QStringLiteral("名次段“%1”不对：要写成 起-止，两个都是大于 0 的整数，起不大于止，如 51-100。").arg(ranges[k]));
         choice.segment[size_t(k)] = true;
     }
     if (a->values.contains("--bottom")) {
@@ -95,7 +110,7 @@ int runSegments(const QStringList &args)
             choice.from[k] = QStringLiteral("1");
             choice.to[k] = b;
         } else if (!readRange(b, &choice.from[k], &choice.to[k])) {
-            return usage(QStringLiteral("--bottom 后面要写一个大于 0 的整数（倒数第1至N名）或 起-止，如 --bottom 100。"));
+            return usage(QStringLiteral("--bottom 后面要写一个大于 0 的整数（倒数第1至N名）或 起-止（起不大于止），如 --bottom 100。"));
         }
         choice.segment[k] = true;
     }

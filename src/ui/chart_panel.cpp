@@ -11,6 +11,7 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QLineSeries>
 #include <QPainter>
@@ -169,16 +170,28 @@ QImage ChartPanel::image(const QSize &size) const
     QSize s = size;
     if (!s.isValid() || s.isEmpty())
         s = isVisible() && !view_->size().isEmpty() ? view_->size() : defaultImageSize();
-    // The view is drawn at the asked size and then given its own back.
-    const QSize before = view_->size();
-    if (s != before)
-        view_->resize(s);
-    if (QGraphicsLayout *layout = chart()->layout())
+    // The chart itself is laid out at the asked size and its scene painted
+    // into an image of that size. Grabbing the view would not do: a view
+    // that was never shown keeps its first size, and a window is never made
+    // larger than the screen, so the picture would not have the asked size.
+    QChart *c = chart();
+    const QRectF before = c->geometry();
+    const QRectF target(QPointF(0, 0), QSizeF(s));
+    c->setGeometry(target);
+    if (QGraphicsLayout *layout = c->layout())
         layout->activate();
-    QImage img = view_->grab().toImage();
-    if (s != before) {
-        view_->resize(before);
-        if (QGraphicsLayout *layout = chart()->layout())
+    QImage img(s, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    {
+        QPainter painter(&img);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        if (QGraphicsScene *scene = c->scene())
+            scene->render(&painter, target, c->geometry(), Qt::IgnoreAspectRatio);
+    }
+    if (before != target) {
+        c->setGeometry(before);
+        if (QGraphicsLayout *layout = c->layout())
             layout->activate();
     }
     return img;

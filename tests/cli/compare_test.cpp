@@ -45,12 +45,20 @@ TEST(CliCompare, BuildsBothTablesAndDrawsTheChart)
         EXPECT_GT(db->rowCount("各班情况对比2"), 0);
     }
 
+    // The picture has the asked size (1000x640 when none is asked), also
+    // when that is larger than the offscreen screen.
     const QString png = fx.file("c.png");
-    const CliRun drawn = runCli({"chart", path, png, "--item", "科人平分", "--course", "数学", "--size", "500x300"});
-    ASSERT_EQ(drawn.code, 0) << drawn.err.toStdString();
-    const QImage img(png);
-    ASSERT_FALSE(img.isNull());
-    EXPECT_EQ(img.size(), QSize(500, 300));
+    struct Drawn { QStringList size; QSize expected; QString file; };
+    const QVector<Drawn> sizes{{{}, QSize(1000, 640), png},
+                               {{"--size", "1200x700"}, QSize(1200, 700), fx.file("c2.png")},
+                               {{"--size", "500x300"}, QSize(500, 300), fx.file("c3.png")}};
+    for (const Drawn &d : sizes) {
+        const CliRun drawn = runCli(QStringList{"chart", path, d.file, "--item", "科人平分", "--course", "数学"} + d.size);
+        ASSERT_EQ(drawn.code, 0) << drawn.err.toStdString();
+        const QImage img(d.file);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.size(), d.expected) << d.size.join(' ').toStdString();
+    }
 
     // Never over an existing file; an unknown item or course is told.
     struct Case { QStringList args; QString says; };

@@ -117,6 +117,20 @@ TEST(ChartPanel, SavesAPngAndPrintsAnImage)
     ChartPanel panel;
     panel.setData(twoColumns(ChartData::Bar));
     const QString png = dir.filePath(QStringLiteral("c.png"));
+    // A panel never shown draws at the asked size, also one larger than
+    // the screen, and the chart fills the whole picture.
+    for (const QSize size : {QSize(), QSize(1600, 1200)}) {
+        const QImage big = panel.image(size);
+        const QSize expected = size.isValid() ? size : ChartPanel::defaultImageSize();
+        ASSERT_EQ(big.size(), expected);
+        bool colouredRight = false;
+        for (int y = 0; y < big.height() && !colouredRight; y += 2)
+            for (int x = big.width() * 3 / 4; x < big.width() && !colouredRight; x += 2) {
+                const QColor c = big.pixelColor(x, y);
+                colouredRight = std::abs(c.red() - c.blue()) > 40 || std::abs(c.green() - c.blue()) > 40;
+            }
+        EXPECT_TRUE(colouredRight) << expected.width() << "x" << expected.height();
+    }
     ASSERT_TRUE(panel.savePng(png, QSize(400, 300)));
     const QImage img(png);
     ASSERT_FALSE(img.isNull());
