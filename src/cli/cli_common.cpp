@@ -79,8 +79,13 @@ std::unique_ptr<Database> openGradeDb(const QString &path, const QString &passwo
     std::unique_ptr<Database> db;
     try {
         db = Database::open(path, password);
-        if (!db->tableExists(tbl::kcinfo) || !db->tableExists(tbl::xscj)) {
-            err(QStringLiteral("“%1”不是成绩数据库：里面没有课程设置表 kcinfo 和学生成绩表 xscj。").arg(path));
+        QStringList missing;
+        if (!db->tableExists(tbl::kcinfo))
+            missing << QStringLiteral("课程设置表 kcinfo");
+        if (!db->tableExists(tbl::xscj))
+            missing << QStringLiteral("学生成绩表 xscj");
+        if (!missing.isEmpty()) {
+            err(QStringLiteral("“%1”不是成绩数据库：里面没有%2。").arg(path, missing.join(QStringLiteral(" 和"))));
             *exitCode = NotGradeDb;
             return nullptr;
         }

@@ -51,12 +51,14 @@ enum class Problem {
     BadRoomSize,      // the room size is not a positive whole number
     TooManyForPrefix, // more than 9,999 students with a prefix
     NoGradeTable,     // xscj is missing
+    CourseMissing,    // a course of kcinfo is no column of xscj (named in `courses`)
     Database,         // a statement failed; the previous tables are kept
 };
 
 struct GenerateResult {
     Problem problem = Problem::None;
     QString error;     // Database: the engine's "number:description"
+    QStringList courses;  // CourseMissing: the courses of kcinfo that xscj lacks, in kcinfo order
     int students = 0;  // rows written to 登分册
     int rooms = 0;
     bool ok() const { return problem == Problem::None; }

@@ -129,6 +129,13 @@ QString GenerateResult::message(Order order) const
         return QStringLiteral("学生超过了9999人，加了前缀的考号会重复，请去掉考号的前缀再生成！");
     case Problem::NoGradeTable:
         return QStringLiteral("原始成绩表不存在，请先录入成绩！");
+    case Problem::CourseMissing: {
+        QStringList quoted;
+        for (const QString &c : courses)
+            quoted << QStringLiteral("“%1”").arg(c);
+        return QStringLiteral("课程设置里的%1在学生成绩表中没有，请先在“课程信息设置”中检查课程设置！")
+            .arg(quoted.join(u'、'));
+    }
     case Problem::Database:
         return QStringLiteral("生成考场考号、登分册时出错，原有的表都没有改动。") + u'\r' + error;
     }
@@ -170,6 +177,20 @@ GenerateResult generate(Database &db, const Options &options)
         QStringList courses;
         for (const CourseRecord &c : readCourseTable(db))
             courses << c.name;
+        // Every order needs each course as a column of xscj (登分册 gets one
+        // column per course): refused here, before anything is dropped.
+        const QStringList gradeColumns = db.columnNames(tbl::xscj);
+        for (const QString &c : courses) {
+            const bool there = std::any_of(gradeColumns.begin(), gradeColumns.end(), [&](const QString &g) {
+                return g.compare(c, Qt::CaseInsensitive) == 0;
+            });
+            if (!there)
+                r.courses << c;
+        }
+        if (!r.courses.isEmpty()) {
+            r.problem = Problem::CourseMissing;
+            return r;
+        }
 
         Database::LargeCache cache(db, 128 * 1024);
         Database::Transaction t(db);

@@ -99,10 +99,37 @@ TEST(CliExam, RefusalsKeepThePreviousTables)
     }
     EXPECT_FALSE(QFileInfo::exists(fx.file("none")));
 
-    // Without xscj the file is no grade database: nothing is generated and the old tables stay.
-    Database::open(file)->exec("drop table xscj");
-    const CliRun run = runCli({"exam", file, "--order", "total", "--room-size", "30"});
+    // A course of kcinfo that xscj lacks: every order refuses with exit 5 and names it.
+    Database::open(file)->exec("insert into kcinfo values('物理',100,60,80,30)");
+    for (const char *order : {"total", "number", "random"}) {
+        const CliRun run = runCli({"exam", file, "--order", order, "--room-size", "30"});
+        EXPECT_EQ(run.code, 5) << order;
+        EXPECT_TRUE(run.err.contains("课程设置里的“物理”在学生成绩表中没有")) << run.err.toStdString();
+        EXPECT_EQ(column(file, "登分册", "学号"), before) << order;
+        EXPECT_FALSE(Database::open(file)->hasColumn("登分册", "物理")) << order;
+    }
+    Database::open(file)->exec("delete from kcinfo where 课程 = '物理'");
+
+    // Without xscj (or kcinfo) the file is no grade database: the message names
+    // only the table that is missing, and the old tables stay.
+    Database::open(file)->exec("alter table xscj rename to xscj_old");
+    CliRun run = runCli({"exam", file, "--order", "total", "--room-size", "30"});
     EXPECT_EQ(run.code, 4);
-    EXPECT_TRUE(run.err.contains("学生成绩表 xscj")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("不是成绩数据库：里面没有学生成绩表 xscj。")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("kcinfo")) << run.err.toStdString();
+    EXPECT_EQ(column(file, "登分册", "学号"), before);
+    {
+        auto db = Database::open(file);
+        db->exec("alter table xscj_old rename to xscj");
+        db->exec("alter table kcinfo rename to kcinfo_old");
+    }
+    run = runCli({"exam", file, "--order", "total", "--room-size", "30"});
+    EXPECT_EQ(run.code, 4);
+    EXPECT_TRUE(run.err.contains("不是成绩数据库：里面没有课程设置表 kcinfo。")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("xscj")) << run.err.toStdString();
+    Database::open(file)->exec("alter table xscj rename to xscj_old");
+    run = runCli({"exam", file, "--order", "total", "--room-size", "30"});
+    EXPECT_EQ(run.code, 4);
+    EXPECT_TRUE(run.err.contains("不是成绩数据库：里面没有课程设置表 kcinfo 和学生成绩表 xscj。")) << run.err.toStdString();
     EXPECT_EQ(column(file, "登分册", "学号"), before);
 }

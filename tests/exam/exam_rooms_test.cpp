@@ -227,15 +227,29 @@ TEST(ExamRooms, RefusalsAndFailuresLeaveThePreviousTables)
         unchanged(c.what);
     }
 
-    // A course of kcinfo that xscj lacks: the statements fail, everything is rolled back.
+    // Courses of kcinfo that xscj lacks: every order refuses alike and names them.
     db->exec("insert into kcinfo values('物理',100,60,80,30)");
-    auto r = exam::generate(*db, options(exam::Order::Total));
-    EXPECT_EQ(r.problem, exam::Problem::Database);
-    EXPECT_TRUE(r.message(exam::Order::Total).startsWith("生成考场考号、登分册时出错，原有的表都没有改动。"));
-    EXPECT_FALSE(r.error.isEmpty());
-    EXPECT_FALSE(db->hasColumn(MarkSheet, "物理"));
-    unchanged("missing course");
-    db->exec("delete from kcinfo where 课程 = '物理'");
+    const struct {
+        exam::Order order;
+        const char *what;
+    } orders[] = {{exam::Order::Total, "total"}, {exam::Order::Number, "number"}, {exam::Order::Random, "random"}};
+    for (const auto &o : orders) {
+        const auto r = exam::generate(*db, options(o.order));
+        EXPECT_EQ(r.problem, exam::Problem::CourseMissing) << o.what;
+        EXPECT_EQ(r.courses, QStringList{"物理"}) << o.what;
+        EXPECT_EQ(r.message(o.order), "课程设置里的“物理”在学生成绩表中没有，请先在“课程信息设置”中检查课程设置！") << o.what;
+        EXPECT_EQ(r.title(o.order), "操作提示") << o.what;
+        EXPECT_FALSE(db->hasColumn(MarkSheet, "物理")) << o.what;
+        unchanged(o.what);
+    }
+    db->exec("insert into kcinfo values('化 学',100,60,80,30)");
+    auto r = exam::generate(*db, options(exam::Order::Random));
+    EXPECT_EQ(r.courses, (QStringList{"物理", "化 学"}));
+    EXPECT_EQ(r.message(exam::Order::Random), "课程设置里的“物理”、“化 学”在学生成绩表中没有，请先在“课程信息设置”中检查课程设置！");
+    unchanged("two missing courses");
+    db->exec("delete from kcinfo where 课程 in ('物理', '化 学')");
+    ASSERT_TRUE(exam::generate(*db, options(exam::Order::Number, "2", "2019")).ok());
+    unchanged("courses mended");
 
     // No xscj at all.
     db->exec("alter table xscj rename to xscj_old");

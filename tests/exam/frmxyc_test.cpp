@@ -317,6 +317,19 @@ TEST(ExamWindow, GenerationByNumberWithPrefixAndRoomSizeAndRefusalsKeepTheTables
     seated.sort();
     EXPECT_EQ(seated, (QStringList{"10", "2", "3", "4", "5", "6", "7"}));
     EXPECT_EQ(gridColumn(w->TDBGrid1, "考号"), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+
+    // A course of kcinfo that xscj lacks: told by name, the tables stay.
+    const QStringList randomSeats = tableColumn(*y.db, "登分册", "学号");
+    y.db->exec(QStringLiteral("insert into kcinfo values('物理',100,60,80,30)"));
+    p.clear();
+    w->setSeed(8);
+    w->Commandkcjd->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].kind, "notice");
+    EXPECT_EQ(p.boxes[0].title, "操作提示");
+    EXPECT_EQ(p.boxes[0].text, "课程设置里的“物理”在学生成绩表中没有，请先在“课程信息设置”中检查课程设置！");
+    EXPECT_EQ(tableColumn(*y.db, "登分册", "学号"), randomSeats);
+    EXPECT_FALSE(y.db->hasColumn("登分册", "物理"));
     setConfirmExit(w.get(), false);
 }
 
