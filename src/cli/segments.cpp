@@ -38,15 +38,6 @@ bool wholeNumber(const QString &text)
     return text.trimmed().toInt(&ok) > 0 && ok;
 }
 
-QString cellText(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QString)
-        return v.toString();
-    return numberText(v.toDouble());
-}
-
 }  // namespace
 
 // qorvane-cli segments FILE [--segment FROM-TO ...] [--bottom N|T-U] [--top N] [--password P]
@@ -159,7 +150,7 @@ int runSegments(const QStringList &args)
         for (const auto &row : t.rows) {
             QStringList cells;
             for (const QVariant &v : row)
-                cells << cellText(v);
+                cells << shownText(v);
             out(cells.join(QLatin1Char('\t')));
         }
     } catch (const DbError &e) {

@@ -18,12 +18,8 @@ using namespace qv::cli;
 
 QString cellText(const QVariant &v)
 {
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return numberText(v.toDouble());
     // A tab or line break inside a value would break the table's shape.
-    QString t = v.toString();
+    QString t = shownText(v);
     t.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     t.remove(QLatin1Char('\r'));
     return t;

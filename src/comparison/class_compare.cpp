@@ -25,19 +25,7 @@ using Row = QVector<QVariant>;
 // A stored value as the text the comparison tables keep; Null stays Null.
 QVariant asText(const QVariant &v)
 {
-    if (v.isNull() || !v.isValid())
-        return QVariant();
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return numberText(v.toDouble());
-    default:
-        return v.toString();
-    }
+    return v.isNull() || !v.isValid() ? QVariant() : QVariant(shownText(v));
 }
 
 // The statistic rows (学号 "******") of a rank table, in table order, as rows

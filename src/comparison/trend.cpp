@@ -21,14 +21,7 @@ const QString NumberColumn = QStringLiteral("学号");
 QString shownPath(const QString &path) { return QDir::toNativeSeparators(path); }
 
 // A stored 学号 as text: whole numbers without a decimal point.
-QString numberTextOf(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return numberText(v.toDouble());
-    return v.toString().trimmed();
-}
+QString numberTextOf(const QVariant &v) { return shownText(v).trimmed(); }
 
 int indexOfColumn(const QStringList &columns, const QString &name)
 {

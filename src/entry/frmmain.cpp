@@ -34,17 +34,6 @@
 
 namespace qv {
 
-namespace {
-// A stored value as an entry box shows it; Null (or no such column) shows as
-// an empty box.
-QString cellText(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return QString();
-    return v.typeId() == QMetaType::Double ? numberText(v.toDouble()) : v.toString();
-}
-}  // namespace
-
 Frmmain::Frmmain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Frmmain"));
@@ -421,11 +410,11 @@ void Frmmain::showRow(qint64 rowid)
         const QHash<QString, QVariant> row = readStudentRow(*db_, rowid);
         if (row.isEmpty())
             return;
-        Combo1->setEditText(cellText(row.value(QStringLiteral("班级"))));
-        Textxh->setText(cellText(row.value(QStringLiteral("学号"))));
-        Textxm->setText(cellText(row.value(QStringLiteral("姓名"))));
+        Combo1->setEditText(shownText(row.value(QStringLiteral("班级"))));
+        Textxh->setText(shownText(row.value(QStringLiteral("学号"))));
+        Textxm->setText(shownText(row.value(QStringLiteral("姓名"))));
         for (int i = 1; i <= gs().CourseCount; ++i)
-            Text1[i - 1]->setText(cellText(row.value(gs().Courses[i])));
+            Text1[i - 1]->setText(shownText(row.value(gs().Courses[i])));
     } catch (const DbError &) {
     }
 }
@@ -696,11 +685,11 @@ void Frmmain::gridRowChanged(int row)
     GridClicked = false;
     SqlTableModel *m = TDBGrid1->model();
     emptyEntry();
-    Combo1->setEditText(cellText(m->rawValue(row, QStringLiteral("班级"))));
-    Textxh->setText(cellText(m->rawValue(row, QStringLiteral("学号"))));
-    Textxm->setText(cellText(m->rawValue(row, QStringLiteral("姓名"))));
+    Combo1->setEditText(shownText(m->rawValue(row, QStringLiteral("班级"))));
+    Textxh->setText(shownText(m->rawValue(row, QStringLiteral("学号"))));
+    Textxm->setText(shownText(m->rawValue(row, QStringLiteral("姓名"))));
     for (int i = 1; i <= gs().CourseCount; ++i)
-        Text1[i - 1]->setText(cellText(m->rawValue(row, gs().Courses[i])));
+        Text1[i - 1]->setText(shownText(m->rawValue(row, gs().Courses[i])));
     showRowCount();
 }
 
@@ -717,7 +706,7 @@ int Frmmain::gridRowOfNumber(const QString &number)
     if (col >= 0) {
         for (;;) {
             for (; r < m->rowCount(); ++r)
-                if (cellText(m->rawValue(r, col)) == number)
+                if (shownText(m->rawValue(r, col)) == number)
                     return r;
             if (!m->canFetchMore())
                 break;
@@ -742,7 +731,7 @@ void Frmmain::prepareNewEntry()
     QString last;
     if (db_ && !cursorRows.isEmpty()) {
         try {
-            last = cellText(readStudentRow(*db_, cursorRows.last()).value(QStringLiteral("学号")));
+            last = shownText(readStudentRow(*db_, cursorRows.last()).value(QStringLiteral("学号")));
         } catch (const DbError &) {
         }
     }
@@ -948,14 +937,14 @@ void Frmmain::modifyStudent()
         Textxm->clear();
         try {
             const QHash<QString, QVariant> row = readStudentRow(*db_, cursorRows[cursorPos]);
-            const QString next = cellText(row.value(QStringLiteral("学号")));
+            const QString next = shownText(row.value(QStringLiteral("学号")));
             if (!next.isEmpty()) {
                 Textxh->setText(next);
-                Textxm->setText(cellText(row.value(QStringLiteral("姓名"))));
-                Combo1->setEditText(cellText(row.value(QStringLiteral("班级"))));
+                Textxm->setText(shownText(row.value(QStringLiteral("姓名"))));
+                Combo1->setEditText(shownText(row.value(QStringLiteral("班级"))));
                 for (int i = 1; i <= gs().CourseCount; ++i) {
                     const QVariant v = row.value(gs().Courses[i]);
-                    Text1[i - 1]->setText(v.isNull() || valueOf(v) == 0 ? QString() : cellText(v));
+                    Text1[i - 1]->setText(v.isNull() || valueOf(v) == 0 ? QString() : shownText(v));
                 }
                 // The grid goes to that very row by its place in the view
                 // (rowids only are read); by its number when the view does

@@ -26,16 +26,6 @@ constexpr int SheetRowsPerPage = 44;
 constexpr int CardsPerPage = 14;
 constexpr int ListRowsPerPage = 40;
 
-// A stored value as printed: numbers in their shortest form, blank for Null.
-QString printed(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double)
-        return numberText(v.toDouble());
-    return v.toString();
-}
-
 // The bottom of the printable area: a line whose top is at y and whose font
 // is `points` high fits when it ends above it.
 bool fits(double y, double points) { return y + points * 25.4 / 72.0 <= PageWriter::PageHeight; }
@@ -82,7 +72,7 @@ QVector<RoomRow> readRoomRows(Database &db, int classNumber)
     const int number = r.columnIndex(QStringLiteral("考号")), room = r.columnIndex(QStringLiteral("考场")),
               student = r.columnIndex(QStringLiteral("学号")), name = r.columnIndex(QStringLiteral("姓名")),
               klass = r.columnIndex(QStringLiteral("班级"));
-    const auto at = [](const QVector<QVariant> &row, int i) { return i < 0 ? QString() : printed(row[i]); };
+    const auto at = [](const QVector<QVariant> &row, int i) { return i < 0 ? QString() : shownText(row[i]); };
     QVector<RoomRow> out;
     out.reserve(r.size());
     for (const auto &row : r.rows)
@@ -96,7 +86,7 @@ QVector<SheetRow> readSheetRows(Database &db)
     const QueryResult r = db.query(q.selectSql(), q.params());
     const int number = r.columnIndex(QStringLiteral("考号")), student = r.columnIndex(QStringLiteral("学号")),
               name = r.columnIndex(QStringLiteral("姓名")), klass = r.columnIndex(QStringLiteral("班级"));
-    const auto at = [](const QVector<QVariant> &row, int i) { return i < 0 ? QString() : printed(row[i]); };
+    const auto at = [](const QVector<QVariant> &row, int i) { return i < 0 ? QString() : shownText(row[i]); };
     QVector<SheetRow> out;
     out.reserve(r.size());
     for (const auto &row : r.rows)

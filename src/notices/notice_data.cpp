@@ -23,17 +23,6 @@ using positions::TotalColumn;
 
 const QString StatisticNumber = QStringLiteral("******");
 
-// A stored value as the grids show it: numbers in their shortest form, blank
-// for Null.
-QString printed(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double)
-        return numberText(v.toDouble());
-    return v.toString();
-}
-
 // The rows of a table in table order, up to its first statistic row.
 struct TableRows {
     QueryResult q;
@@ -42,7 +31,7 @@ struct TableRows {
     QString text(int row, const QString &column) const
     {
         const int c = q.columnIndex(column);
-        return c < 0 ? QString() : printed(q.rows[row].value(c));
+        return c < 0 ? QString() : shownText(q.rows[row].value(c));
     }
 };
 
@@ -51,7 +40,7 @@ TableRows readRows(Database &db, const QString &table)
     TableRows t;
     t.q = db.query(QStringLiteral("select * from %1 order by rowid").arg(quoteName(table)));
     const int number = t.q.columnIndex(QStringLiteral("学号"));
-    while (t.students < t.q.size() && !(number >= 0 && printed(t.q.rows[t.students].value(number)) == StatisticNumber))
+    while (t.students < t.q.size() && !(number >= 0 && shownText(t.q.rows[t.students].value(number)) == StatisticNumber))
         ++t.students;
     return t;
 }

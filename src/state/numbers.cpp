@@ -191,6 +191,15 @@ double round2(double x)
     return r == 0.0 ? 0.0 : r;
 }
 
+QString shownText(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return numberText(v.toDouble());
+    return v.toString();
+}
+
 QString numberText(double x)
 {
     if (!std::isfinite(x))

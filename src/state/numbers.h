@@ -28,6 +28,9 @@ double round2(double x);
 // A number as a text box shows it: at most 15 significant digits, no
 // trailing zeros, no exponent for ordinary sizes (37.5, 72, -0.25).
 QString numberText(double x);
+// A stored value as the grids show it: a number in numberText's form, Null
+// as an empty text, anything else as its text.
+QString shownText(const QVariant &v);
 
 // True when the number at the start of the text is too large to hold
 // ("1e400"): val() reads such a text as 0.

@@ -290,11 +290,7 @@ QVariant SqlTableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        if (v.isNull())
-            return QString();
-        if (v.typeId() == QMetaType::Double)
-            return numberText(v.toDouble());
-        return v.toString();
+        return shownText(v);
     case Qt::TextAlignmentRole:
         if (!v.isNull() && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong))
             return int(Qt::AlignRight | Qt::AlignVCenter);
