@@ -282,13 +282,7 @@ void Formmcd::exportTable()
 void Formmcd::printTable()
 {
     const QString word = QStringLiteral("各班名次段分布对比表");
-    GridPrintTexts texts;
-    texts.warning = gridprint::warningW2();
-    texts.question = QStringLiteral("您即将打印的是一个") + word + QStringLiteral("。想要给打印的表添上一个标题吗？\n如：") +
-                     gs().SchoolName + gs().GradeName + word;
-    texts.word = word;
-    texts.inputTitle = QStringLiteral("打印各班名次段分布对比表的标题");
-    printGrid(TDBGrid1, texts);
+    printGrid(TDBGrid1, gridprint::table(gridprint::warningW2(), word, QStringLiteral("打印各班名次段分布对比表的标题")));
 }
 
 void Formmcd::copyChart()

@@ -297,13 +297,7 @@ void Formxddb::exportTable()
 void Formxddb::printTable()
 {
     const QString word = QStringLiteral("选定学生成绩对比表");
-    GridPrintTexts texts;
-    texts.warning = gridprint::warningW2();
-    texts.question = QStringLiteral("您即将打印的是一个") + word + QStringLiteral("。想要给打印的表添上一个标题吗？\n如：") +
-                     gs().SchoolName + gs().GradeName + word;
-    texts.word = word;
-    texts.inputTitle = QStringLiteral("打印选定学生成绩对比表的标题");
-    printGrid(TDBGrid1, texts);
+    printGrid(TDBGrid1, gridprint::table(gridprint::warningW2(), word, QStringLiteral("打印选定学生成绩对比表的标题")));
 }
 
 void Formxddb::copyChart()

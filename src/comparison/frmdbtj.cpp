@@ -223,14 +223,7 @@ void Frmdbtj::printTable()
         return;
     }
     const QString word = Caption;
-    GridPrintTexts texts;
-    texts.warning = gridprint::warningW2();
-    texts.question = QStringLiteral("您即将打印的是一个") + word + QStringLiteral("。想要给打印的表添上一个标题吗？\n如：") +
-                     gs().SchoolName + gs().GradeName + word;
-    texts.word = word;
-    texts.inputTitle = QStringLiteral("打印各班情况对比一览表的标题");
-    texts.productMark = true;
-    printGrid(TDBGrid1, texts);
+    printGrid(TDBGrid1, gridprint::table(gridprint::warningW2(), word, QStringLiteral("打印各班情况对比一览表的标题")));
 }
 
 void Frmdbtj::exportMerged()

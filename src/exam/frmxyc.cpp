@@ -580,14 +580,8 @@ void Frmxyc::printView()
         return;
     }
     const QString word = view_.table == exam::MarkSheet ? QStringLiteral("登分册") : QStringLiteral("考场考号信息表");
-    GridPrintTexts texts;
-    texts.warning = gridprint::warningW3();
-    texts.question = QStringLiteral("您即将打印的是一个") + word + QStringLiteral("。想要给打印的表添上一个标题吗？\n如：") +
-                     gs().SchoolName + gs().GradeName + word;
-    texts.word = word;
-    texts.inputTitle = QStringLiteral("打印") + word + QStringLiteral("的标题");
-    texts.productMark = true;
-    printGrid(TDBGrid1, texts);
+    printGrid(TDBGrid1,
+              gridprint::table(gridprint::warningW3(), word, QStringLiteral("打印") + word + QStringLiteral("的标题")));
 }
 
 Frmxyc::TitleNames Frmxyc::titleNames(bool placeholder)

@@ -446,14 +446,7 @@ void Formwzf::exportView()
 void Formwzf::printView()
 {
     const QString word = TDBGrid1->caption().isEmpty() ? QStringLiteral("位置分统计表") : TDBGrid1->caption();
-    GridPrintTexts texts;
-    texts.warning = gridprint::warningW2();
-    texts.question = QStringLiteral("您即将打印的是一个") + word + QStringLiteral("。想要给打印的表添上一个标题吗？\n如：") +
-                     gs().SchoolName + gs().GradeName + word;
-    texts.word = word;
-    texts.inputTitle = QStringLiteral("打印位置分统计表的标题");
-    texts.productMark = true;
-    printGrid(TDBGrid1, texts);
+    printGrid(TDBGrid1, gridprint::table(gridprint::warningW2(), word, QStringLiteral("打印位置分统计表的标题")));
 }
 
 void Formwzf::backToAnalysis()

@@ -44,6 +44,13 @@ GridPrintTexts mainWindow()
             w, QStringLiteral("打印学生成绩表的标题"), true};
 }
 
+GridPrintTexts table(const QString &warning, const QString &word, const QString &inputTitle)
+{
+    return {warning,
+            QStringLiteral("您即将打印的是一个") + word + QStringLiteral("。想要给打印的表添上一个标题吗？\n") + example(word),
+            word, inputTitle, true};
+}
+
 GridPrintTexts courseSettings()
 {
     const QString w = QStringLiteral("课程设置信息");

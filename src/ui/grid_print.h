@@ -30,6 +30,9 @@ GridPrintTexts courseSettings();
 GridPrintTexts positionSettings();
 GridPrintTexts teacher();
 GridPrintTexts bandSettings();  // the analysis window's band settings grid
+// A table of a window, called `word` in the question ("您即将打印的是一个"
+// word "。想要给打印的表添上一个标题吗？…") and in the default title.
+GridPrintTexts table(const QString &warning, const QString &word, const QString &inputTitle);
 }  // namespace gridprint
 
 // What a grid is printed with.
