@@ -621,18 +621,25 @@ bool readForPrint(Read read, const QString &missing)
 
 }  // namespace
 
-void Frmxyc::printDoorSigns()
+bool Frmxyc::readRooms(int classNumber, QVector<exam::RoomRow> &rows)
 {
     Database *db = database();
     if (!db)
-        return;
-    QVector<exam::RoomRow> rows;
-    if (!readForPrint([&] { rows = exam::readRoomRows(*db); }, exam::noRoomTableMessage()))
-        return;
+        return false;
+    if (!readForPrint([&] { rows = exam::readRoomRows(*db, classNumber); }, exam::noRoomTableMessage()))
+        return false;
     if (rows.isEmpty()) {
-        prompter().notice(Tip, exam::noRoomRowsMessage());
-        return;
+        prompter().notice(Tip, exam::noRoomRowsMessage(classNumber));
+        return false;
     }
+    return true;
+}
+
+void Frmxyc::printDoorSigns()
+{
+    QVector<exam::RoomRow> rows;
+    if (!readRooms(0, rows))
+        return;
     // The school and grade over the room, when they are known.
     const TitleNames n = titleNames(false);
     QtPageWriter w(PreviewCaption);
@@ -641,16 +648,9 @@ void Frmxyc::printDoorSigns()
 
 void Frmxyc::printSeatCards()
 {
-    Database *db = database();
-    if (!db)
-        return;
     QVector<exam::RoomRow> rows;
-    if (!readForPrint([&] { rows = exam::readRoomRows(*db); }, exam::noRoomTableMessage()))
+    if (!readRooms(0, rows))
         return;
-    if (rows.isEmpty()) {
-        prompter().notice(Tip, exam::noRoomRowsMessage());
-        return;
-    }
     const TitleNames n = titleNames();
     const exam::Names names{n.school, n.grade};
     QString title;
@@ -667,16 +667,9 @@ void Frmxyc::printSeatCards()
 void Frmxyc::printRoomList()
 {
     const int c = chosenClass();
-    Database *db = database();
-    if (c < 0 || !db)
-        return;
     QVector<exam::RoomRow> rows;
-    if (!readForPrint([&] { rows = exam::readRoomRows(*db, c); }, exam::noRoomTableMessage()))
+    if (c < 0 || !readRooms(c, rows))
         return;
-    if (rows.isEmpty()) {
-        prompter().notice(Tip, exam::noRoomRowsMessage(c));
-        return;
-    }
     const TitleNames n = titleNames();
     QtPageWriter w(PreviewCaption);
     exam::printRoomList(w, rows, c, true, {n.school, n.grade});

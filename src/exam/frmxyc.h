@@ -6,6 +6,7 @@
 #pragma once
 
 #include "exam/exam.h"
+#include "exam/exam_documents.h"
 
 #include <QWidget>
 #include <memory>
@@ -87,6 +88,9 @@ public:
     void find();              // 确定 of the find frame
     void exportView();        // 导出为EXCEL文件
     void printView();         // 打印/预览
+    // The rows of 考场考号信息 of a class (0: all) for a print; false (told)
+    // when the table is missing or holds none.
+    bool readRooms(int classNumber, QVector<exam::RoomRow> &rows);
     void printDoorSigns();    // 打印考场号
     void printSeatCards();    // 打印考号单
     void printRoomList();     // 打印考场信息
