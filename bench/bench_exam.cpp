@@ -8,7 +8,7 @@
 //
 // Run: ./bench_exam [students] [courses] [runs]
 #include "analysis/analysis_engine.h"
-#include "analysis/demo_data.h"
+#include "bench_common.h"
 #include "exam/exam.h"
 #include "state/database.h"
 
@@ -22,18 +22,8 @@
 #include <vector>
 
 using namespace qv;
-
-namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double cpu() { return double(std::clock()) / CLOCKS_PER_SEC; }
-
-}  // namespace
+using qv::bench::cpu;
+using qv::bench::median;
 
 int main(int argc, char **argv)
 {
@@ -42,15 +32,9 @@ int main(int argc, char **argv)
     const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
-    DemoOptions o;
-    o.students = students;
-    o.courses = courses;
-    o.classes = 30;
-    if (const QString why = makeDemoDatabase(path, o); !why.isEmpty()) {
-        std::fprintf(stderr, "%s\n", why.toUtf8().constData());
+    auto db = bench::demoDatabase(path, students, courses);
+    if (!db)
         return 1;
-    }
-    auto db = Database::open(path);
     if (!prepareAnalysis(*db).ok) {
         std::fprintf(stderr, "成绩分析 preparation failed\n");
         return 1;

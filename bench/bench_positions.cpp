@@ -6,7 +6,7 @@
 //
 // Run: ./bench_positions [students] [courses] [runs]
 #include "analysis/analysis_engine.h"
-#include "analysis/demo_data.h"
+#include "bench_common.h"
 #include "positions/positions.h"
 #include "state/database.h"
 
@@ -19,16 +19,8 @@
 #include <vector>
 
 using namespace qv;
-
-namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-}  // namespace
+using qv::bench::cpu;
+using qv::bench::median;
 
 int main(int argc, char **argv)
 {
@@ -37,15 +29,9 @@ int main(int argc, char **argv)
     const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
-    DemoOptions o;
-    o.students = students;
-    o.courses = courses;
-    o.classes = 30;
-    if (const QString why = makeDemoDatabase(path, o); !why.isEmpty()) {
-        std::fprintf(stderr, "%s\n", why.toUtf8().constData());
+    auto db = bench::demoDatabase(path, students, courses);
+    if (!db)
         return 1;
-    }
-    auto db = Database::open(path);
     const PrepareResult prepared = prepareAnalysis(*db);
     AnalysisOptions a;
     a.classPresent = prepared.classPresent;
@@ -65,7 +51,6 @@ int main(int argc, char **argv)
     PositionStatOptions stats;
     stats.counts = QStringList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("1")};
     std::vector<double> conversion, statistics, conversionCpu, statisticsCpu;
-    auto cpu = [] { return double(std::clock()) / CLOCKS_PER_SEC; };
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
