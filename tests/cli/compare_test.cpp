@@ -87,3 +87,41 @@ TEST(CliCompare, RefusedBeforeAnAnalysis)
     EXPECT_FALSE(QFileInfo::exists(fx.file("c.png")));
     EXPECT_FALSE(Database::open(path)->tableExists("各班情况对比"));
 }
+
+TEST(CliCompare, TeacherRowsWhenAskedAndTheMissingTeacherTableTold)
+{
+    Fixture fx;
+    const QString path = gradeFile(fx, true);
+
+    // No teacher table: told, the tables are still built without teacher rows.
+    const CliRun without = runCli({"compare", path, "--teachers"});
+    ASSERT_EQ(without.code, 0) << without.err.toStdString();
+    EXPECT_TRUE(without.err.contains("没有任课教师情况表")) << without.err.toStdString();
+    const QString teacherRows = "select count(*) from 各班情况对比 where 项目 = '任课教师'";
+    EXPECT_EQ(Database::open(path)->scalar(teacherRows)->toInt(), 0);
+
+    {
+        auto db = Database::open(path);
+        db->exec("create table teacher(班级 text(12), 语文 text(8), 数学 text(8))");
+        db->exec("insert into teacher values('1', '王老师', '李老师')");
+    }
+    // Class 2 has no teacher row: told by class; class 1 gets its teachers.
+    const CliRun with = runCli({"compare", path, "--teachers"});
+    ASSERT_EQ(with.code, 0) << with.err.toStdString();
+    EXPECT_FALSE(with.err.contains("没有任课教师情况表")) << with.err.toStdString();
+    EXPECT_TRUE(with.err.contains("2班")) << with.err.toStdString();
+    {
+        auto db = Database::open(path);
+        const auto rows = db->query("select 班级, 语文, 数学 from 各班情况对比 where 项目 = '任课教师'").rows;
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0][0].toString(), "1");
+        EXPECT_EQ(rows[0][1].toString(), "王老师");
+        EXPECT_EQ(rows[0][2].toString(), "李老师");
+    }
+
+    // Without --teachers nothing is said of teachers and no teacher rows are made.
+    const CliRun plain = runCli({"compare", path});
+    ASSERT_EQ(plain.code, 0);
+    EXPECT_TRUE(plain.err.isEmpty()) << plain.err.toStdString();
+    EXPECT_EQ(Database::open(path)->scalar(teacherRows)->toInt(), 0);
+}

@@ -233,7 +233,7 @@ TEST(ClassChartWindow, DrawsTheChosenItemAndCourse)
     EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
 }
 
-TEST(ClassCompareWindow, BackToTheAnalysisWindowWithoutTheExitQuestion)
+TEST(ClassCompareWindow, BackToTheAnalysisWindowWithoutAQuestionAndExitWithIt)
 {
     GradedYear y;
     y.analyse();
@@ -250,5 +250,17 @@ TEST(ClassCompareWindow, BackToTheAnalysisWindowWithoutTheExitQuestion)
     ASSERT_NE(analysis, nullptr);
     EXPECT_EQ(openWindow(Win::Analysis), analysis);
     delete analysis;
+
+    // 退   出 asks the program's exit question; No keeps the window.
+    auto *again = qobject_cast<Frmdbtj *>(showWindow(Win::ClassCompare));
+    ASSERT_NE(again, nullptr);
+    p.clear();
+    p.no();
+    again->Command6->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].kind, "ask");
+    EXPECT_EQ(p.boxes[0].text, exitQuestionText(ExitQuestion::Program));
+    EXPECT_TRUE(again->isVisible());
+    delete again;
     resetWindowFlow();
 }
