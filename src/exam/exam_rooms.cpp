@@ -32,6 +32,15 @@ void setText(BulkInsert &ins, int column, const std::string &text, bool null)
         ins.setUtf8(column, text);
 }
 
+// A stored value as text; a number stored as a real (a grade table made by
+// another program) in the grids' form, 2024001 rather than "2024001.0".
+std::string storedText(const Statement &s, int column)
+{
+    if (s.columnType(column) == ValueType::Real)
+        return numberText(s.columnDouble(column)).toStdString();
+    return std::string(s.columnUtf8(column));
+}
+
 // 学号, 姓名, 班级 of every row of the work table, in table order.
 std::vector<Seat> readSeats(Database &db, qint64 expected)
 {
@@ -45,9 +54,9 @@ std::vector<Seat> readSeats(Database &db, qint64 expected)
         seat.numberNull = s.isNull(0);
         seat.nameNull = s.isNull(1);
         seat.klassNull = s.isNull(2);
-        seat.number = std::string(s.columnUtf8(0));
-        seat.name = std::string(s.columnUtf8(1));
-        seat.klass = std::string(s.columnUtf8(2));
+        seat.number = storedText(s, 0);
+        seat.name = storedText(s, 1);
+        seat.klass = storedText(s, 2);
         seats.push_back(std::move(seat));
     }
     return seats;

@@ -144,6 +144,27 @@ TEST(ExamRooms, GradeOrderKeepsTableOrderForEqualTotalsAndNumberOrderComparesTex
     EXPECT_EQ(column(*db, Rooms, "考号"), (QStringList{"1", "2", "3", "4", "5"}));
 }
 
+TEST(ExamRooms, NumbersAndClassesStoredAsRealsAreWrittenAsTheGridsShowThem)
+{
+    // A grade table made by another program, 学号 and 班级 declared as numbers.
+    Fixture fx;
+    auto db = fx.gradeDb("g.mdb", {{"语文"}});
+    db->exec("drop table xscj");
+    db->exec("create table xscj(学号 double, 姓名 text(10), 班级 double, 语文 single, 总分 single)");
+    db->exec("insert into xscj values(2024002.0, '甲', 1.0, 80, 80), (10.0, '乙', 2.0, 90, 90), (2.5, '丙', 3.0, 70, 70)");
+
+    for (const exam::Order order : {exam::Order::Number, exam::Order::Total, exam::Order::Random}) {
+        ASSERT_TRUE(exam::generate(*db, options(order)).ok());
+        QStringList numbers = column(*db, MarkSheet, "学号"), classes = column(*db, Rooms, "班级");
+        numbers.sort();
+        classes.sort();
+        EXPECT_EQ(numbers, (QStringList{"10", "2.5", "2024002"}));
+        EXPECT_EQ(classes, (QStringList{"1", "2", "3"}));
+    }
+    ASSERT_TRUE(exam::generate(*db, options(exam::Order::Number)).ok());
+    EXPECT_EQ(column(*db, MarkSheet, "姓名"), (QStringList{"乙", "丙", "甲"}));  // "10" < "2.5" < "2024002"
+}
+
 TEST(ExamRooms, RandomOrderSeatsEveryStudentOnceAndTheSeedRepeatsIt)
 {
     Fixture fx;
@@ -257,6 +278,17 @@ TEST(ExamRooms, RefusalsAndFailuresLeaveThePreviousTables)
     EXPECT_EQ(r.problem, exam::Problem::NoGradeTable);
     EXPECT_EQ(r.message(exam::Order::Total), "原始成绩表不存在，请先录入成绩！");
     unchanged("no xscj");
+
+    // The database fails half-way (the work table's name is taken by a
+    // view): the engine's error, and the tables dropped so far are back.
+    db->exec("alter table xscj_old rename to xscj");
+    db->exec("drop table tempkcjd");
+    db->exec("create view tempkcjd as select 1 as x");
+    r = exam::generate(*db, options(exam::Order::Total));
+    EXPECT_EQ(r.problem, exam::Problem::Database);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(column(*db, Rooms, "考号"), before);
+    EXPECT_EQ(column(*db, MarkSheet, "考号"), before);
 }
 
 TEST(ExamRooms, MoreThan9999StudentsTakeNoPrefix)

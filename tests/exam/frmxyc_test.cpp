@@ -330,6 +330,21 @@ TEST(ExamWindow, GenerationByNumberWithPrefixAndRoomSizeAndRefusalsKeepTheTables
     EXPECT_EQ(p.boxes[0].text, "课程设置里的“物理”在学生成绩表中没有，请先在“课程信息设置”中检查课程设置！");
     EXPECT_EQ(tableColumn(*y.db, "登分册", "学号"), randomSeats);
     EXPECT_FALSE(y.db->hasColumn("登分册", "物理"));
+
+    // The database fails half-way (the work table's name is taken by a
+    // view): a warning with the engine's error, the tables and the view on
+    // the grid as they were.
+    y.db->exec(QStringLiteral("delete from kcinfo where 课程 = '物理'"));
+    y.db->exec(QStringLiteral("drop table tempkcjd"));
+    y.db->exec(QStringLiteral("create view tempkcjd as select 1 as x"));
+    p.clear();
+    w->Commandkcjd->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(p.boxes[0].kind, "warn");
+    EXPECT_TRUE(p.boxes[0].text.startsWith("生成考场考号、登分册时出错，原有的表都没有改动。\r")) << p.boxes[0].text.toStdString();
+    EXPECT_EQ(tableColumn(*y.db, "登分册", "学号"), randomSeats);
+    EXPECT_EQ(w->viewState().table, "考场考号信息");
+    EXPECT_EQ(gridColumn(w->TDBGrid1, "学号"), tableColumn(*y.db, "考场考号信息", "学号"));
     setConfirmExit(w.get(), false);
 }
 
