@@ -156,7 +156,11 @@ void Formcjzs::buildUi()
     tableCommands->addWidget(Commandhelp);
     tableCommands->addWidget(Commandcjfx);
     tableCommands->addWidget(Commandexit);
-    // The lookup panel opens above the table, which gives it room.
+    // The lookup panel opens above the table in a place kept while it is
+    // hidden, so that opening it does not move the table.
+    QSizePolicy keep = Framesx->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    Framesx->setSizePolicy(keep);
     auto *right = new QVBoxLayout;
     right->addWidget(Framesx, 0, Qt::AlignLeft);
     right->addWidget(TDBGrid1, 1);

@@ -103,7 +103,9 @@ void Formmcd::buildUi()
     Picture1->setFrameShape(QFrame::StyledPanel);
     MSChart1 = named(new ChartPanel(Picture1), QStringLiteral("MSChart1"));
     MSChart1->setValuePrefix(QStringLiteral("分值："));
-    (new QVBoxLayout(Picture1))->addWidget(MSChart1);
+    auto *picture = new QVBoxLayout(Picture1);
+    picture->setContentsMargins(2, 2, 2, 2);
+    picture->addWidget(MSChart1);
     Labelz = named(new QLabel(QStringLiteral("数值："), this), QStringLiteral("Labelz"));
     Framezt = new BusyBanner(this);
     Framezt->hide();
@@ -120,6 +122,7 @@ void Formmcd::buildUi()
     side->addLayout(kinds);
     side->addWidget(Command1);
     side->addStretch(1);
+    side->setContentsMargins(0, 0, 0, 0);
     auto *sideBox = new QWidget(this);
     sideBox->setLayout(side);
     sideBox->setFixedWidth(twips(3500));

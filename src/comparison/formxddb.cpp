@@ -86,11 +86,14 @@ void Formxddb::buildUi()
     Picture1->setFrameShape(QFrame::StyledPanel);
     MSChart1 = named(new ChartPanel(Picture1), QStringLiteral("MSChart1"));
     MSChart1->setValuePrefix(QStringLiteral("分值："));
-    (new QVBoxLayout(Picture1))->addWidget(MSChart1);
+    auto *picture = new QVBoxLayout(Picture1);
+    picture->setContentsMargins(2, 2, 2, 2);
+    picture->addWidget(MSChart1);
     Labelz = named(new QLabel(QStringLiteral("分值："), this), QStringLiteral("Labelz"));
 
-    // Left: the number, the commands and the lookup panel, 3500 twips wide;
-    // right: the grid.
+    // Left: the number and the commands, 3500 twips wide; beside them the
+    // place of the lookup panel, kept while it is hidden so that opening it
+    // moves neither the grid nor the chart; right: the grid.
     auto *side = new QVBoxLayout;
     side->addWidget(Label1);
     side->addWidget(Textxh);
@@ -100,7 +103,6 @@ void Formxddb::buildUi()
     picks->addWidget(Commandqk);
     side->addLayout(picks);
     side->addWidget(Commandsx);
-    side->addWidget(Framesx);
     side->addWidget(Label2);
     side->addWidget(Check1);
     side->addWidget(Check2);
@@ -110,11 +112,16 @@ void Formxddb::buildUi()
     side->addLayout(kinds);
     side->addWidget(Command1);
     side->addStretch(1);
+    side->setContentsMargins(0, 0, 0, 0);
     auto *sideBox = new QWidget(this);
     sideBox->setLayout(side);
     sideBox->setFixedWidth(twips(3500));
     auto *top = new QHBoxLayout;
+    QSizePolicy keep = Framesx->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    Framesx->setSizePolicy(keep);
     top->addWidget(sideBox);
+    top->addWidget(Framesx, 0, Qt::AlignTop);
     top->addWidget(TDBGrid1, 1);
 
     auto *commands = new QHBoxLayout;

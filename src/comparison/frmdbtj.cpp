@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -89,7 +91,8 @@ void Frmdbtj::buildUi()
     auto *all = new QHBoxLayout(this);
     auto *sideBox = new QWidget(this);
     sideBox->setLayout(side);
-    sideBox->setFixedWidth(twips(2800) - 8);
+    // 2800 twips, or wider when a caption (在对比表后加上任课教师姓名) needs it.
+    sideBox->setFixedWidth(std::max(twips(2800) - 8, sideBox->sizeHint().width()));
     all->addWidget(sideBox);
     all->addWidget(TDBGrid1, 1);
 }

@@ -57,6 +57,25 @@ QStringList ChartPanel::axisLabels(const QStringList &labels)
     return out;
 }
 
+namespace {
+
+// Below this height (a chart under a table on a small screen) the margins
+// around the chart shrink, so that the plot keeps most of the height and its
+// values stay readable.
+constexpr int ShortChart = 320;
+
+void fitChart(QChart *c, int height)
+{
+    static const QMargins normal = [] {
+        QChart probe;
+        return probe.margins();
+    }();
+    const bool low = height > 0 && height < ShortChart;
+    c->setMargins(low ? QMargins(6, 2, 6, 2) : normal);
+}
+
+}  // namespace
+
 ChartPanel::ChartPanel(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
@@ -92,6 +111,7 @@ void ChartPanel::rebuild()
     c->setBackgroundRoundness(0);
     c->legend()->setVisible(data_.columnCount() > 1 || (data_.columnCount() == 1 && !data_.columnLabels[0].isEmpty()));
     c->legend()->setAlignment(Qt::AlignBottom);
+    fitChart(c, height());
 
     if (!data_.isEmpty()) {
         const QStringList labels = axisLabels(data_.rowLabels);
@@ -146,6 +166,12 @@ void ChartPanel::rebuild()
     delete old;
 }
 
+void ChartPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitChart(chart(), height());
+}
+
 QString ChartPanel::valueText(double value) const { return prefix_ + numberText(value); }
 
 bool ChartPanel::clickPoint(int row, int column)
@@ -177,6 +203,7 @@ QImage ChartPanel::image(const QSize &size) const
     QChart *c = chart();
     const QRectF before = c->geometry();
     const QRectF target(QPointF(0, 0), QSizeF(s));
+    fitChart(c, s.height());
     c->setGeometry(target);
     if (QGraphicsLayout *layout = c->layout())
         layout->activate();
@@ -189,6 +216,7 @@ QImage ChartPanel::image(const QSize &size) const
         if (QGraphicsScene *scene = c->scene())
             scene->render(&painter, target, c->geometry(), Qt::IgnoreAspectRatio);
     }
+    fitChart(c, height());
     if (before != target) {
         c->setGeometry(before);
         if (QGraphicsLayout *layout = c->layout())

@@ -65,6 +65,10 @@ public:
     // one shown as "（无）".
     static QStringList axisLabels(const QStringList &labels);
 
+protected:
+    // A short panel trims the margins around the chart to keep the plot readable.
+    void resizeEvent(QResizeEvent *event) override;
+
 Q_SIGNALS:
     void pointClicked(int row, int column, double value);
     void valueTextChanged(const QString &text);

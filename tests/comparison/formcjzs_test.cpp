@@ -279,13 +279,15 @@ TEST(TrendWindow, FitsA1280x720ScreenAndKeepsItsSizeWhenTheLookupOpens)
         QCoreApplication::processEvents();
     ASSERT_EQ(w.size(), room);
     const int chartHeight = w.MSChart1->height();
+    const QRect grid = w.TDBGrid1->geometry();
     w.Commandsx->click();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(w.Framesx->isVisible());
     EXPECT_EQ(w.size(), room);
-    // The chart keeps its place; the table makes room for the panel.
+    // The chart and the table keep their places; the panel opens above the table.
     EXPECT_EQ(w.MSChart1->height(), chartHeight);
+    EXPECT_EQ(w.TDBGrid1->geometry(), grid);
     EXPECT_GE(w.TDBGrid1->y(), w.Framesx->geometry().bottom());
     EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
     w.hide();

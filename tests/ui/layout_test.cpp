@@ -1,8 +1,12 @@
 // Window layouts on a 1280×720 screen: opening the band settings, the find
 // frame, the course list of 课程降序 or the 学号查询 panel neither grows the
-// window nor moves the panels beside them, and no two panels cover each other.
+// window nor moves the panels beside them, and no two panels cover each other;
+// captions show whole and a chart under a table keeps room for its values.
 #include "analysis/analysis_engine.h"
 #include "analysis/frmcjfx.h"
+#include "comparison/formmcd.h"
+#include "comparison/formxddb.h"
+#include "comparison/frmdbtj.h"
 #include "entry/frmmain.h"
 #include "notices/frmcjd.h"
 #include "positions/formwzf.h"
@@ -10,6 +14,7 @@
 #include "settings/frmwzf.h"
 #include "start/frmlogin.h"
 #include "state/global_state.h"
+#include "ui/chart_panel.h"
 #include "ui/data_grid.h"
 #include "ui/student_lookup.h"
 #include "ui/window_flow.h"
@@ -17,6 +22,7 @@
 #include "support/scripted_prompter.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -69,6 +75,17 @@ void expectOpensWithinTheScreen(QWidget *w)
     const QSize room = QSize(area.width() - 16, area.height() - 40).expandedTo(w->minimumSizeHint());
     EXPECT_LE(w->width(), room.width()) << w->objectName().toStdString();
     EXPECT_LE(w->height(), room.height()) << w->objectName().toStdString();
+}
+
+// The check boxes and option buttons of `w` too narrow for their caption.
+QStringList clippedCaptions(QWidget *w)
+{
+    QStringList out;
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        if ((qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) && b->isVisible() &&
+            b->width() < b->sizeHint().width())
+            out << b->objectName();
+    return out;
 }
 
 // A word-wrapped label tall enough for all its lines.
@@ -271,6 +288,63 @@ TEST_F(Layouts, NoticeWindowFitsAndKeepsItsPanelsWhenTheLookupOpens)
         EXPECT_EQ(outside(panel), QStringList()) << panel->objectName().toStdString();
     }
     setConfirmExit(&w, false);
+}
+
+TEST_F(Layouts, ComparisonWindowsShowWholeCaptionsAndAReadableChartUnderTheTable)
+{
+    Frmdbtj t;
+    t.show();
+    settle();
+    EXPECT_TRUE(t.Checkjs->isVisible());
+    EXPECT_EQ(clippedCaptions(&t), QStringList());
+    EXPECT_EQ(overlaps(&t), QStringList());
+    t.hide();
+
+    Formmcd w;
+    w.resize(Room);
+    w.show();
+    settle();
+    ASSERT_EQ(w.size(), Room);
+    EXPECT_TRUE(w.Check1[4]->isVisible());
+    EXPECT_EQ(clippedCaptions(&w), QStringList());
+    // Twelve classes and ten columns under the table: the plot keeps at
+    // least half of the chart's height for its values.
+    ChartData data;
+    data.title = QStringLiteral("各科年级前100名的各班人数分布对比图");
+    for (int c = 1; c <= 12; ++c)
+        data.rowLabels << QStringLiteral("%1班").arg(c);
+    for (int k = 1; k <= 10; ++k)
+        data.columnLabels << QStringLiteral("课程%1").arg(k);
+    data.values.fill(QVector<double>(10, 5.0), 12);
+    w.MSChart1->setData(data);
+    settle();
+    EXPECT_GE(w.MSChart1->chart()->plotArea().height() * 2, w.MSChart1->height());
+    EXPECT_EQ(overlaps(&w), QStringList());
+    EXPECT_EQ(outside(&w), QStringList());
+    w.hide();
+}
+
+TEST_F(Layouts, StudentCompareWindowKeepsItsTableAndChartWhenTheLookupOpens)
+{
+    Formxddb w;
+    w.resize(Room);
+    w.show();
+    settle();
+    ASSERT_EQ(w.size(), Room);
+    const QRect grid = w.TDBGrid1->geometry(), picture = w.Picture1->geometry();
+
+    w.Commandsx->click();
+    settle();
+    EXPECT_TRUE(w.Framesx->isVisible());
+    EXPECT_EQ(w.size(), Room);
+    EXPECT_EQ(w.TDBGrid1->geometry(), grid);
+    EXPECT_EQ(w.Picture1->geometry(), picture);
+    EXPECT_GE(w.Framesx->width(), w.Framesx->minimumSizeHint().width());
+    for (QWidget *panel : {static_cast<QWidget *>(&w), static_cast<QWidget *>(w.Framesx)}) {
+        EXPECT_EQ(overlaps(panel), QStringList()) << panel->objectName().toStdString();
+        EXPECT_EQ(outside(panel), QStringList()) << panel->objectName().toStdString();
+    }
+    w.hide();
 }
 
 }  // namespace
