@@ -72,7 +72,7 @@ int runSegments(const QStringList &args)
     if (bottoms > 1)
         return usage(QStringLiteral("--bottom 只能给一次：只有一个倒数名次段，如 --bottom 1-100。"));
     QString problem;
-    const auto a = parse(rest, {"--password", "--top", "--bottom"}, {"--no-top"}, &problem);
+    const auto a = parse(rest, {"--password", "--top", "--bottom"}, {}, &problem);
     if (!a)
         return usage(problem);
     if (a->positional.size() != 1)
@@ -83,8 +83,6 @@ int runSegments(const QStringList &args)
     SegmentChoice choice;
     choice.top = a->values.contains("--top");
     if (choice.top) {
-        if (a->flags.contains("--no-top"))
-            return usage(QStringLiteral("--top 和 --no-top 不能一起用。"));
         choice.topText = a->values.value("--top").trimmed();
         if (!wholeNumber(choice.topText))
             return usage(QStringLiteral("--top 后面要写一个大于 0 的整数，如 --top 100。"));

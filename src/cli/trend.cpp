@@ -73,18 +73,24 @@ int runTrend(const QStringList &given)
         return code;
 
     QVector<trend::Exam> exams;
-    QHash<QString, int> numberOf;  // the earlier file's place (1-based)
-    for (int i = 0; i < earlier.size(); ++i) {
+    for (int i = 0; i < earlier.size(); ++i)
         exams.push_back({earlier[i], trend::earlierLabel(i + 1)});
-        if (!numberOf.contains(earlier[i]))
-            numberOf[earlier[i]] = i + 1;
-    }
     exams.push_back({QString(), trend::currentLabel()});
 
     trend::LinkCallbacks callbacks;
     callbacks.tell = [](const QString &, const QString &text) { err(text); };
+    // The exams are linked in order, so the place of the file asked about is
+    // the next place holding that path (a file may be given twice).
+    int asked = 0;
     callbacks.password = [&](const QString &path, bool again) -> QString {
-        const int n = numberOf.value(path);
+        if (!again) {
+            for (int i = asked; i < earlier.size(); ++i)
+                if (earlier[i] == path) {
+                    asked = i + 1;
+                    break;
+                }
+        }
+        const int n = asked;
         const QString label = trend::earlierLabel(n);
         if (again) {
             err(QStringLiteral("%1成绩的文件“%2”：密码错误！这次成绩已略过。").arg(label, path));
@@ -101,13 +107,15 @@ int runTrend(const QStringList &given)
 
     trend::TrendTable t;
     try {
+        // Without the student (or 级名次) in the current exam there is no
+        // trend: told before any earlier file is opened.
+        if (!trend::readExam(*db, exams.last(), typed, callbacks))
+            return Failed;
         t = trend::collectTrend(*db, typed, exams, callbacks);
     } catch (const DbError &e) {
         err(QStringLiteral("成绩走势表没有生成：") + e.description());
         return exitCodeOf(e.number());
     }
-    // Without the student (or 级名次) in the current exam there is no trend,
-    // as in the window, where 选定 stops there.
     if (t.columns.isEmpty() || t.skipped.contains(trend::currentLabel()))
         return Failed;
 

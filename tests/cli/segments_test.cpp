@@ -78,8 +78,7 @@ TEST(CliSegments, Refusals)
         {{"segments", file, "--bottom", "5", "--bottom", "1-1"}, 1, "--bottom 只能给一次"},
         {{"segments", file, "--top", "3", "--top", "4"}, 1, "--top 只能给一次"},
         {{"segments", file, "--top", "abc"}, 1, "--top 后面要写一个大于 0 的整数"},
-        {{"segments", file, "--no-top"}, 1, "没有要统计的名次段"},
-        {{"segments", file, "--top", "5", "--no-top"}, 1, "--top 和 --no-top 不能一起用。"},
+        {{"segments", file, "--top", "5", "--no-top"}, 1, "不认识的选项：--no-top"},
         {{"segments", fx.file("none.mdb"), "--top", "5"}, 2, "找不到文件“" + fx.file("none.mdb") + "”。"},
     };
     for (const Case &c : cases) {

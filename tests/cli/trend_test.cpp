@@ -44,6 +44,15 @@ TEST(CliTrend, EarlierPasswordsWrongOrMissingLeaveThatExamOut)
         ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
         EXPECT_TRUE(lines[1].startsWith(QStringLiteral("本次\t")));
     }
+    // The same file given twice: each place takes its own password.
+    const CliRun twice = runCli({"trend", e.now, "--student", "123", e.e3, e.e3, "--earlier-password", "2=pw3"});
+    EXPECT_EQ(twice.code, 0) << twice.err.toStdString();
+    EXPECT_TRUE(twice.err.contains(QStringLiteral("第1次成绩的文件"))) << twice.err.toStdString();
+    EXPECT_FALSE(twice.err.contains(QStringLiteral("第2次"))) << twice.err.toStdString();
+    const QStringList twiceLines = twice.out.trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(twiceLines.size(), 3) << twice.out.toStdString();
+    EXPECT_TRUE(twiceLines[1].startsWith(QStringLiteral("第2次\t")));
+
     // The current database's own password is --password.
     const CliRun wrong = runCli({"trend", e.e3, "--student", "123", "--password", "bad"});
     EXPECT_EQ(wrong.code, 3);
@@ -60,6 +69,8 @@ TEST(CliTrend, RefusesWhatCannotMakeATrend)
         QString told;
     } cases[] = {
         {{"trend", e.now, "--student", "999", e.e1}, 5, QStringLiteral("本次成绩中没有找到学号为 999 的学生！")},
+        // Not in the current exam: said before any earlier file is opened.
+        {{"trend", e.now, "--student", "999", text}, 5, QStringLiteral("本次成绩中没有找到学号为 999 的学生！")},
         {{"trend", e.now}, 1, QStringLiteral("--student")},
         {{"trend", e.now, "--student", "123", e.e1, "--earlier-password", "2=x"}, 1, QStringLiteral("只给出了 1 个")},
         {{"trend", e.now, "--student", "123", e.e1, e.e1, e.e1, e.e1, e.e1, e.e1}, 1, QStringLiteral("最多五次")},
@@ -69,6 +80,10 @@ TEST(CliTrend, RefusesWhatCannotMakeATrend)
         const CliRun r = runCli(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString() << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.told)) << r.err.toStdString();
+        if (c.code == 5) {  // the one message, nothing said of the earlier files
+            EXPECT_EQ(r.err.trimmed(), trend::notFoundText(trend::currentLabel(), QStringLiteral("999")))
+                << r.err.toStdString();
+        }
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
     // A file that is no database: one line, and the rest goes on.
