@@ -10,6 +10,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGuiApplication>
@@ -20,7 +21,9 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace qv {
 
@@ -64,14 +67,45 @@ namespace {
 // values stay readable.
 constexpr int ShortChart = 320;
 
-void fitChart(QChart *c, int height)
+// Fits the chart to a panel or picture of that size: the margins, and the
+// row labels turned upright when side by side they would not fit (thirty
+// classes along a chart under a table).
+void fitChart(QChart *c, const QSize &size)
 {
     static const QMargins normal = [] {
         QChart probe;
         return probe.margins();
     }();
-    const bool low = height > 0 && height < ShortChart;
+    const bool low = size.height() > 0 && size.height() < ShortChart;
     c->setMargins(low ? QMargins(6, 2, 6, 2) : normal);
+    for (QAbstractAxis *axis : c->axes(Qt::Horizontal)) {
+        auto *categories = qobject_cast<QBarCategoryAxis *>(axis);
+        if (!categories || categories->count() == 0)
+            continue;
+        const QFontMetrics metrics(categories->labelsFont());
+        int widest = 0;
+        for (const QString &label : categories->categories())
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+        // The value axis and the margins take about 100 pixels of the width,
+        // and a label needs some space on either side before it is cut short.
+        const int room = (size.width() - 100) / int(categories->count());
+        categories->setLabelsAngle(widest + 16 > room ? -90 : 0);
+    }
+}
+
+// The theme gives ten distinct colours, then pale shades of them and
+// repeats; a chart of more columns (fifteen courses with 总分 and 级名次)
+// gives the eleventh and later columns colours of their own.
+QColor columnColour(int column)
+{
+    static const QColor extra[] = {QColor(0xe6, 0x19, 0x4b), QColor(0xc0, 0x20, 0xc0), QColor(0x00, 0x80, 0x80),
+                                   QColor(0x80, 0x80, 0x00), QColor(0x20, 0x20, 0x20), QColor(0xff, 0x14, 0x93),
+                                   QColor(0x00, 0xa6, 0x51), QColor(0x00, 0x00, 0xcd), QColor(0x8b, 0x45, 0x13),
+                                   QColor(0x80, 0x80, 0x80)};
+    constexpr int Themed = 10;
+    if (column < Themed)
+        return {};
+    return extra[(column - Themed) % int(std::size(extra))];
 }
 
 }  // namespace
@@ -111,7 +145,6 @@ void ChartPanel::rebuild()
     c->setBackgroundRoundness(0);
     c->legend()->setVisible(data_.columnCount() > 1 || (data_.columnCount() == 1 && !data_.columnLabels[0].isEmpty()));
     c->legend()->setAlignment(Qt::AlignBottom);
-    fitChart(c, height());
 
     if (!data_.isEmpty()) {
         const QStringList labels = axisLabels(data_.rowLabels);
@@ -129,6 +162,10 @@ void ChartPanel::rebuild()
             auto *series = new QBarSeries;
             for (int col = 0; col < data_.columnCount(); ++col) {
                 auto *set = new QBarSet(data_.columnLabels[col]);
+                if (const QColor colour = columnColour(col); colour.isValid()) {
+                    set->setColor(colour);
+                    set->setBorderColor(colour);
+                }
                 for (int row = 0; row < data_.rowCount(); ++row) {
                     const double v = data_.value(row, col);
                     set->append(std::isnan(v) ? 0.0 : v);
@@ -145,6 +182,8 @@ void ChartPanel::rebuild()
                 series->setName(data_.columnLabels[col]);
                 series->setPointsVisible(true);
                 series->setMarkerSize(8);
+                if (const QColor colour = columnColour(col); colour.isValid())
+                    series->setColor(colour);
                 // On a category axis x is the category's index: the point of
                 // row r sits over the label of row r.
                 for (int row = 0; row < data_.rowCount(); ++row) {
@@ -162,6 +201,7 @@ void ChartPanel::rebuild()
             categories->setRange(labels.first(), labels.last());
         }
     }
+    fitChart(c, size());
     view_->setChart(c);
     delete old;
 }
@@ -169,7 +209,7 @@ void ChartPanel::rebuild()
 void ChartPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    fitChart(chart(), height());
+    fitChart(chart(), size());
 }
 
 QString ChartPanel::valueText(double value) const { return prefix_ + numberText(value); }
@@ -203,7 +243,7 @@ QImage ChartPanel::image(const QSize &size) const
     QChart *c = chart();
     const QRectF before = c->geometry();
     const QRectF target(QPointF(0, 0), QSizeF(s));
-    fitChart(c, s.height());
+    fitChart(c, s);
     c->setGeometry(target);
     if (QGraphicsLayout *layout = c->layout())
         layout->activate();
@@ -216,7 +256,7 @@ QImage ChartPanel::image(const QSize &size) const
         if (QGraphicsScene *scene = c->scene())
             scene->render(&painter, target, c->geometry(), Qt::IgnoreAspectRatio);
     }
-    fitChart(c, height());
+    fitChart(c, this->size());
     if (before != target) {
         c->setGeometry(before);
         if (QGraphicsLayout *layout = c->layout())

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineSeries>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -161,4 +162,38 @@ TEST(ChartPanel, SavesAPngAndPrintsAnImage)
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("/Subtype /Image"));
+}
+
+TEST(ChartPanel, ManyColumnsKeepStrongColoursOfTheirOwnAndCrowdedLabelsStandUpright)
+{
+    ChartData d;
+    d.title = QStringLiteral("各科年级前100名的各班人数分布对比图");
+    for (int r = 1; r <= 30; ++r)
+        d.rowLabels << QStringLiteral("%1班").arg(r);
+    for (int c = 1; c <= 17; ++c)
+        d.columnLabels << QStringLiteral("课程%1").arg(c);
+    d.values.fill(QVector<double>(17, 5.0), 30);
+    ChartPanel panel;
+    panel.resize(1000, 300);
+    panel.setData(d);
+    auto *bars = qobject_cast<QBarSeries *>(panel.chart()->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 17);
+    QSet<QRgb> colours;
+    for (QBarSet *set : bars->barSets()) {
+        colours.insert(set->color().rgb());
+        EXPECT_LT(set->color().lightness(), 200) << set->label().toStdString();  // not a pale shade
+    }
+    EXPECT_EQ(colours.size(), 17);
+
+    // Thirty class labels do not fit side by side and stand upright; three do.
+    auto *axis = qobject_cast<QBarCategoryAxis *>(panel.chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->labelsAngle(), -90);
+    d.rowLabels = d.rowLabels.mid(0, 3);
+    d.values.resize(3);
+    panel.setData(d);
+    axis = qobject_cast<QBarCategoryAxis *>(panel.chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->labelsAngle(), 0);
 }
