@@ -15,10 +15,10 @@ using namespace qv::cli;
 
 namespace {
 
-// A message box text on the terminal: its lines, without the carriage returns.
+// A message box text on the terminal, line by line.
 void tell(const QString &text, bool error)
 {
-    for (const QString &line : text.split(u'\r'))
+    for (const QString &line : text.split(u'\n'))
         error ? err(line) : out(line);
 }
 

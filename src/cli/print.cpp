@@ -215,7 +215,7 @@ int markSheets(Database &db, const Args &a, RecordingPageWriter &doc, QString *d
         courses = QStringList{course};
     }
     exam::printMarkSheets(doc, rows, courses, true, examNames(db, true));
-    *done = QStringLiteral("%1 门课程的登分册（%2 名学生）").arg(QString::number(courses.size()), QString::number(rows.size()));
+    *done = QStringLiteral(" %1 门课程的登分册（%2 名学生）").arg(QString::number(courses.size()), QString::number(rows.size()));
     return Ok;
 }
 
@@ -227,7 +227,7 @@ int seatCards(Database &db, const Args &a, RecordingPageWriter &doc, QString *do
     if (rows.isEmpty())
         return nothingToPrint(exam::noRoomRowsMessage());
     exam::printSeatCards(doc, rows, a.values.value("--title"));
-    *done = QStringLiteral("%1 名学生的考号单").arg(rows.size());
+    *done = QStringLiteral(" %1 名学生的考号单").arg(rows.size());
     return Ok;
 }
 
@@ -257,7 +257,7 @@ int doorSigns(Database &db, const Args &, RecordingPageWriter &doc, QString *don
         return nothingToPrint(exam::noRoomRowsMessage());
     const exam::Names n = examNames(db, false);
     exam::printDoorSigns(doc, rows, n.school + n.grade);
-    *done = QStringLiteral("%1 个考场的考场号").arg(exam::roomsOf(rows).size());
+    *done = QStringLiteral(" %1 个考场的考场号").arg(exam::roomsOf(rows).size());
     return Ok;
 }
 

@@ -126,7 +126,7 @@ QString GenerateResult::message(Order order) const
                 QStringLiteral("因为每一次随机都是不一样的！切记！！！"),
                 QStringLiteral("如果满意了就点击右边的“查看”项或“导出为EXCEL文件”或选择“打印”和“新建下次的数据库”！"),
                 QStringLiteral("总之，一定不要再次按“生成考场考号、登分册”，任何时候都别......"),
-            }.join(u'\r');
+            }.join(u'\n');
         return QStringLiteral("考场、考号信息表、登分册都已经成功生成，请先点击右边的“查看”项或选择打印！");
     case Problem::NoOrder:
         return QStringLiteral("没有选择一个考场的分布方式，我就不晓得你的意图呀，请在三个中必须选一个！");
@@ -146,7 +146,7 @@ QString GenerateResult::message(Order order) const
             .arg(quoted.join(u'、'));
     }
     case Problem::Database:
-        return QStringLiteral("生成考场考号、登分册时出错，原有的表都没有改动。") + u'\r' + error;
+        return QStringLiteral("生成考场考号、登分册时出错，原有的表都没有改动。") + u'\n' + error;
     }
     return {};
 }
@@ -339,8 +339,10 @@ View findStudent(Database &db, FindBy by, const QString &typed)
     const QString column = by == FindBy::Number ? QStringLiteral("学号") : QStringLiteral("姓名");
     const QString sql =
         QStringLiteral("select * from %1 where %2 = ? order by rowid").arg(quoteName(RoomTable), quoteName(column));
+    // A number is found as typed, then by its numeric form ("007" finds 7);
+    // a text that is no number only as typed.
     QStringList tries{typed.trimmed()};
-    if (by == FindBy::Number)
+    if (by == FindBy::Number && isNumeric(typed))
         tries << studentNumberText(typed);
     for (const QString &t : tries) {
         if (t.isEmpty())
@@ -369,6 +371,8 @@ QString notFoundMessage(FindBy by)
 
 QString badCourseMessage(const QString &course)
 {
+    if (course.trimmed().isEmpty())
+        return QStringLiteral("请在下拉列表中选择一门课程！");
     return QStringLiteral("登分册里没有“%1”这门课程，请在下拉列表中选择一门课程！").arg(course.trimmed());
 }
 

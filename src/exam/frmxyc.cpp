@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -510,6 +511,9 @@ void Frmxyc::showMarkSheet()
     }
     if (v.sql.isEmpty()) {
         prompter().notice(Tip, exam::badCourseMessage(course));
+        // The table on view stays, under its own caption.
+        if (view_.table == exam::RoomTable)
+            TDBGrid1->setCaption(RoomCaption);
         return;
     }
     if (showView(exam::MarkSheet, v, SheetCaption))
@@ -715,7 +719,7 @@ void Frmxyc::newDatabase()
         BusyScope busy(Framezt);
         r = exam::createNextDatabase(*db, *path);
     }
-    prompter().warn(r.title(), r.message(QFileInfo(*path).absoluteFilePath()));
+    prompter().warn(r.title(), r.message(QDir::toNativeSeparators(QFileInfo(*path).absoluteFilePath())));
 }
 
 // ------------------------------------------------------------------ leaving

@@ -20,7 +20,7 @@ QString NextResult::message(const QString &target) const
 {
     switch (problem) {
     case NextProblem::None:
-        return QStringLiteral("你为下次考试新建的数据文件已经成功完成！原有的各种设置表也已成功导入。") + u'\r' +
+        return QStringLiteral("你为下次考试新建的数据文件已经成功完成！原有的各种设置表也已成功导入。") + u'\n' +
                QStringLiteral("刚新建的文件在： ") + target +
                QStringLiteral("  。你可在本程序的开始页面，选择“打开原有数据”来打开它。");
     case NextProblem::TargetExists:
@@ -30,7 +30,7 @@ QString NextResult::message(const QString &target) const
     case NextProblem::CoursesDiffer:
         return QStringLiteral("登分册的课程与现在设置的课程不一致，请先重新“生成考场考号、登分册”！");
     case NextProblem::Database:
-        return QStringLiteral("新建下次考试的数据文件时出错，没有生成新文件。") + u'\r' + error;
+        return QStringLiteral("新建下次考试的数据文件时出错，没有生成新文件。") + u'\n' + error;
     }
     return {};
 }

@@ -93,8 +93,8 @@ TEST(ExamRooms, SixtyOneStudentsInRoomsOfThirtyWithTheTablesAsLaidOut)
     EXPECT_EQ(column(*db, Rooms, "考号"), numbers);
     EXPECT_EQ(column(*db, Rooms, "学号"), column(*db, MarkSheet, "学号"));
     // Totals fall with the student number: the grade order keeps S1 .. S61.
-    EXPECT_EQ(column(*db, MarkSheet, "学号").first(), "S1");
-    EXPECT_EQ(column(*db, MarkSheet, "学号").last(), "S61");
+    EXPECT_EQ(column(*db, MarkSheet, "学号").value(0), "S1");
+    EXPECT_EQ(column(*db, MarkSheet, "学号").value(60), "S61");
     EXPECT_EQ(column(*db, MarkSheet, "班级").mid(0, 2), (QStringList{"1", "2"}));
     // Every score of the mark sheet is empty.
     EXPECT_EQ(db->scalar("select count(*) from 登分册 where 语文 is null and 数学 is null and 英语 is null and 总分 is null")
@@ -175,7 +175,13 @@ TEST(ExamRooms, RandomOrderSeatsEveryStudentOnceAndTheSeedRepeatsIt)
         const auto r = exam::generate(*db, o);
         EXPECT_TRUE(r.ok());
         EXPECT_EQ(r.title(exam::Order::Random), "操作提示：给下一次考试准备的表都已成功随机生成!");
-        EXPECT_EQ(r.message(exam::Order::Random).split('\r').size(), 6);
+        EXPECT_EQ(r.message(exam::Order::Random),
+                  "考场、考号信息表、登分册都已经成功生成！\n"
+                  "由于你选择了“随机方式”分布考场，如果你确定了，\n"
+                  "就不要再次按“生成考场考号、登分册”按钮，\n"
+                  "因为每一次随机都是不一样的！切记！！！\n"
+                  "如果满意了就点击右边的“查看”项或“导出为EXCEL文件”或选择“打印”和“新建下次的数据库”！\n"
+                  "总之，一定不要再次按“生成考场考号、登分册”，任何时候都别......");
         return column(*db, MarkSheet, "学号");
     };
     const QStringList first = seating(1);
@@ -187,7 +193,7 @@ TEST(ExamRooms, RandomOrderSeatsEveryStudentOnceAndTheSeedRepeatsIt)
     EXPECT_EQ(seating(1), first);
     EXPECT_NE(seating(2), first);
     // Exam numbers run 1 .. N in seating order; the work table is left empty with xscj's columns.
-    EXPECT_EQ(column(*db, Rooms, "考号").last(), "61");
+    EXPECT_EQ(column(*db, Rooms, "考号").value(60), "61");
     EXPECT_EQ(column(*db, Rooms, "学号"), column(*db, MarkSheet, "学号"));
     EXPECT_EQ(db->rowCount("tempkcjd"), 0);
     EXPECT_EQ(db->columnNames("tempkcjd"), db->columnNames("xscj"));
@@ -237,7 +243,7 @@ TEST(ExamRooms, RefusalsAndFailuresLeaveThePreviousTables)
     const auto unchanged = [&](const char *what) {
         EXPECT_EQ(column(*db, Rooms, "考号"), before) << what;
         EXPECT_EQ(column(*db, MarkSheet, "考号"), before) << what;
-        EXPECT_EQ(column(*db, Rooms, "考场").last(), "第3考场") << what;
+        EXPECT_EQ(column(*db, Rooms, "考场").value(4), "第3考场") << what;
         EXPECT_EQ(db->rowCount("tempkcjd"), 5) << what;
     };
     for (const Case &c : cases) {
@@ -301,8 +307,9 @@ TEST(ExamRooms, MoreThan9999StudentsTakeNoPrefix)
     EXPECT_FALSE(db->tableExists(MarkSheet));
     r = exam::generate(*db, options(exam::Order::Total, "30"));
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(column(*db, Rooms, "考号").last(), "10000");
-    EXPECT_EQ(column(*db, Rooms, "考场").last(), "第334考场");
+    EXPECT_EQ(db->rowCount(Rooms), 10000);
+    EXPECT_EQ(column(*db, Rooms, "考号").value(9999), "10000");
+    EXPECT_EQ(column(*db, Rooms, "考场").value(9999), "第334考场");
 }
 
 TEST(ExamRooms, ViewsAndFindBindWhatIsTyped)
@@ -332,6 +339,7 @@ TEST(ExamRooms, ViewsAndFindBindWhatIsTyped)
     for (const QString bad : {"物理", "' or '1'='1", "学号", "总分"})
         EXPECT_TRUE(exam::markSheetView(*db, 0, bad).sql.isEmpty()) << bad.toStdString();
     EXPECT_EQ(exam::badCourseMessage(" 物理 "), "登分册里没有“物理”这门课程，请在下拉列表中选择一门课程！");
+    EXPECT_EQ(exam::badCourseMessage("  "), "请在下拉列表中选择一门课程！");
 
     struct Find {
         exam::FindBy by;
@@ -341,6 +349,7 @@ TEST(ExamRooms, ViewsAndFindBindWhatIsTyped)
         {exam::FindBy::Number, " 8 ", "8"},
         {exam::FindBy::Number, "007", "7"},
         {exam::FindBy::Number, "' or '1'='1", ""},
+        {exam::FindBy::Number, "9a", ""},  // no number: only as typed
         {exam::FindBy::Number, "", ""},
         {exam::FindBy::Name, "O'Neil", "7"},
         {exam::FindBy::Name, " 李四", "9"},

@@ -312,7 +312,7 @@ TEST(ExamWindow, GenerationByNumberWithPrefixAndRoomSizeAndRefusalsKeepTheTables
     w->Commandkcjd->click();
     ASSERT_EQ(p.boxes.size(), 1);
     EXPECT_EQ(p.boxes[0].title, "操作提示：给下一次考试准备的表都已成功随机生成!");
-    EXPECT_TRUE(p.boxes[0].text.startsWith("考场、考号信息表、登分册都已经成功生成！\r由于你选择了“随机方式”"));
+    EXPECT_TRUE(p.boxes[0].text.startsWith("考场、考号信息表、登分册都已经成功生成！\n由于你选择了“随机方式”"));
     QStringList seated = gridColumn(w->TDBGrid1, "学号");
     seated.sort();
     EXPECT_EQ(seated, (QStringList{"10", "2", "3", "4", "5", "6", "7"}));
@@ -341,7 +341,7 @@ TEST(ExamWindow, GenerationByNumberWithPrefixAndRoomSizeAndRefusalsKeepTheTables
     w->Commandkcjd->click();
     ASSERT_EQ(p.boxes.size(), 1);
     EXPECT_EQ(p.boxes[0].kind, "warn");
-    EXPECT_TRUE(p.boxes[0].text.startsWith("生成考场考号、登分册时出错，原有的表都没有改动。\r")) << p.boxes[0].text.toStdString();
+    EXPECT_TRUE(p.boxes[0].text.startsWith("生成考场考号、登分册时出错，原有的表都没有改动。\n")) << p.boxes[0].text.toStdString();
     EXPECT_EQ(tableColumn(*y.db, "登分册", "学号"), randomSeats);
     EXPECT_EQ(w->viewState().table, "考场考号信息");
     EXPECT_EQ(gridColumn(w->TDBGrid1, "学号"), tableColumn(*y.db, "考场考号信息", "学号"));
@@ -374,9 +374,20 @@ TEST(ExamWindow, ViewsByClassAndCourseAndTheFindAreBound)
         w->Command6->click();
         ASSERT_EQ(p.boxes.size(), 1) << typed.toStdString();
         EXPECT_EQ(p.boxes[0].title, Tip);
-        EXPECT_TRUE(p.boxes[0].text.startsWith("登分册里没有")) << p.boxes[0].text.toStdString();
+        EXPECT_TRUE(p.boxes[0].text.startsWith(typed.isEmpty() ? "请在下拉列表中选择一门课程！" : "登分册里没有"))
+            << p.boxes[0].text.toStdString();
         EXPECT_EQ(w->TDBGrid1->model()->columnNames(), (QStringList{"考号", "学号", "姓名", "班级", "语文"}));
     }
+    // Refused over the rooms: they stay on view under their own caption.
+    w->Command7->click();
+    p.clear();
+    w->Combokc->setEditText(QStringLiteral("物理"));
+    w->Command6->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_EQ(w->TDBGrid1->caption(), "为下次考试准备的“考场考号信息”一览表");
+    EXPECT_EQ(w->viewState().table, "考场考号信息");
+    w->Combokc->setEditText(QStringLiteral("语文"));
+    w->Command6->click();
     w->Checkdk->click();
     EXPECT_FALSE(w->Combokc->isEnabled());
     EXPECT_EQ(w->TDBGrid1->model()->columnNames().size(), 7);
@@ -462,7 +473,7 @@ TEST(ExamWindow, ThePrintsGoToOnePreviewEachWithTheirTitles)
     p.clear();
     p.no();
     w->Commandprintpreview->click();
-    EXPECT_EQ(p.kinds(), (QStringList{"warn", "ask"}));
+    ASSERT_EQ(p.kinds(), (QStringList{"warn", "ask"}));
     EXPECT_TRUE(p.boxes[1].text.startsWith("您即将打印的是一个考场考号信息表。想要给打印的表添上一个标题吗？\n如：一中九年级考场考号信息表"))
         << p.boxes[1].text.toStdString();
     ASSERT_EQ(previews.docs.size(), 6);
@@ -548,7 +559,7 @@ TEST(ExamWindow, TheNextDatabaseIsMadeOnceAndOpensFromTheStartWindow)
     EXPECT_EQ(p.boxes[1].kind, "warn");
     EXPECT_EQ(p.boxes[1].title, Tip);
     EXPECT_TRUE(p.boxes[1].text.startsWith("你为下次考试新建的数据文件已经成功完成！")) << p.boxes[1].text.toStdString();
-    EXPECT_TRUE(p.boxes[1].text.contains(QFileInfo(next).absoluteFilePath()));
+    EXPECT_TRUE(p.boxes[1].text.contains(QDir::toNativeSeparators(QFileInfo(next).absoluteFilePath())));
     EXPECT_TRUE(plainSqliteHeader(next));
 
     // Chosen again: the file is there and stays as it is.

@@ -89,7 +89,7 @@ TEST(NextDatabase, APlainFileWithTheSettingsAndTheMarkSheetAsGradeTable)
     ASSERT_TRUE(r.ok()) << r.message(target).toStdString();
     EXPECT_EQ(r.copied, (QStringList{"kcinfo", "fsdinfo", "teacher", "xxnjinfo", "xscj"}));
     EXPECT_EQ(r.title(), "操作提示");
-    EXPECT_EQ(r.message(target), "你为下次考试新建的数据文件已经成功完成！原有的各种设置表也已成功导入。\r刚新建的文件在： " +
+    EXPECT_EQ(r.message(target), "你为下次考试新建的数据文件已经成功完成！原有的各种设置表也已成功导入。\n刚新建的文件在： " +
                                      target + "  。你可在本程序的开始页面，选择“打开原有数据”来打开它。");
 
     EXPECT_TRUE(plainSqliteHeader(target));
