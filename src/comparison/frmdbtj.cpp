@@ -240,7 +240,9 @@ void Frmdbtj::exportMerged()
             prompter().notice(Tip, compare::noComparisonTableText());
             return;
         }
-        segments = db->tableExists(SegmentTable);
+        // The rank-segment window makes the table empty when it opens:
+        // empty is as good as missing until 选定 has filled it.
+        segments = db->tableExists(SegmentTable) && db->rowCount(SegmentTable) > 0;
     } catch (const DbError &e) {
         prompter().warn(Tip, e.text());
         return;

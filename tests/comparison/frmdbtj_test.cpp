@@ -143,12 +143,16 @@ TEST(ClassCompareWindow, BuildShowExportAndChart)
     EXPECT_EQ(p.last().title, "导出成功");
     EXPECT_EQ(SheetReader::read(file).rows.size(), y.db->rowCount(compare::ByItem));
 
-    // 合并导出对比表: refused without the rank-segment table, then three sheets.
-    p.clear();
-    w.Commandhbdc->click();
-    ASSERT_EQ(p.boxes.size(), 1);
-    EXPECT_TRUE(p.boxes[0].text.startsWith("名次段分布对比表不存在"));
-    y.db->exec("create table tempmcddb(说明 text(30), 班级 text(12), 总分 single)");
+    // 合并导出对比表: refused without the rank-segment table or with it still
+    // empty (the rank-segment window opened, 选定 never pressed), then three sheets.
+    for (const bool made : {false, true}) {
+        if (made)
+            y.db->exec("create table tempmcddb(说明 text(30), 班级 text(12), 总分 single)");
+        p.clear();
+        w.Commandhbdc->click();
+        ASSERT_EQ(p.boxes.size(), 1) << made;
+        EXPECT_TRUE(p.boxes[0].text.startsWith("名次段分布对比表不存在")) << made;
+    }
     y.db->exec("insert into tempmcddb values('前3名', '1', 2)");
     const QString merged = y.fx.file("merged.xlsx");
     p.clear();
