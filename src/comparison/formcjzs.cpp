@@ -250,15 +250,12 @@ void Formcjzs::chooseStudent()
     // The table is made again: the grid lets go of it first.
     TDBGrid1->release();
     const trend::ChooseResult r = trend::chooseStudent(*db, Textxh->text());
-    if (r.problem == trend::ChooseProblem::Database) {
-        prompter().warn(Tip, r.error);
-        return;
-    }
     if (!r.ok()) {
-        prompter().warn(Tip, trend::chooseProblemText(r.problem, r.student.number));
-        if (r.problem == trend::ChooseProblem::NotFound)
-            Labelxsxx->setText(QStringLiteral("你要研究的学生是："));
-        // tempcjzs was emptied: no student is chosen any more.
+        prompter().warn(Tip, r.problem == trend::ChooseProblem::Database
+                                 ? r.error
+                                 : trend::chooseProblemText(r.problem, r.student.number));
+        // No student is chosen any more, and the line above the table says so.
+        Labelxsxx->setText(QStringLiteral("你要研究的学生是："));
         chosen_.clear();
         name_.clear();
         TDBGrid1->refresh();

@@ -17,11 +17,25 @@ Prompter *current = nullptr;
 
 QWidget *parentWindow() { return QApplication::activeWindow(); }
 
+// A box shown while the program is busy (a password asked half-way through
+// a long run) has the normal pointer over it; the hourglass comes back when
+// it closes.
+int execShown(QDialog &d)
+{
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int r = d.exec();
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    return r;
+}
+
 void box(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     QMessageBox m(icon, title, text, QMessageBox::Ok, parentWindow());
     m.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-    m.exec();
+    execShown(m);
 }
 }  // namespace
 
@@ -44,7 +58,7 @@ bool QtPrompter::ask(const QString &title, const QString &text)
     m.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     m.setDefaultButton(QMessageBox::Yes);
     m.setEscapeButton(QMessageBox::No);
-    return m.exec() == QMessageBox::Yes;
+    return execShown(m) == QMessageBox::Yes;
 }
 
 std::unique_ptr<QInputDialog> makeInputDialog(QWidget *parent, const QString &title, const QString &prompt,
@@ -66,7 +80,7 @@ std::unique_ptr<QInputDialog> makeInputDialog(QWidget *parent, const QString &ti
 std::optional<QString> QtPrompter::input(const QString &title, const QString &prompt, const QString &defaultText)
 {
     auto d = makeInputDialog(parentWindow(), title, prompt, defaultText);
-    if (d->exec() != QDialog::Accepted)
+    if (execShown(*d) != QDialog::Accepted)
         return std::nullopt;
     return d->textValue();
 }
@@ -117,7 +131,7 @@ std::optional<QString> fileDialog(bool save, const QString &title, const QString
                                   const QString &ext)
 {
     auto d = makeFileDialog(parentWindow(), save, title, filter, index, ext);
-    if (d->exec() != QDialog::Accepted || d->selectedFiles().isEmpty())
+    if (execShown(*d) != QDialog::Accepted || d->selectedFiles().isEmpty())
         return std::nullopt;
     const QString f = d->selectedFiles().constFirst();
     if (QFileInfo(f).fileName().isEmpty())
@@ -141,7 +155,7 @@ std::optional<QString> QtPrompter::saveFile(const QString &title, const QString 
 QString QtPrompter::password()
 {
     PwdDialog d(parentWindow());
-    d.exec();
+    execShown(d);
     return d.password();
 }
 

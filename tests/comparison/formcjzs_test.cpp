@@ -204,6 +204,17 @@ TEST(TrendWindow, StepsOutOfOrderAreToldAndTheCloseQuestionAsked)
                            "本次成绩中没有找到学号为 999 的学生！请确定学号是否正确。"}));
     EXPECT_EQ(w.Labelxsxx->text(), QStringLiteral("你要研究的学生是："));
 
+    // A student chosen, then 选定 fails for want of 级名次: he is no longer named.
+    w.Textxh->setText(QStringLiteral("123"));
+    w.Commandxdxs->click();
+    EXPECT_TRUE(w.Labelxsxx->text().contains(QStringLiteral("张三"))) << w.Labelxsxx->text().toStdString();
+    Database::open(y.e.now, QStringLiteral("cur"))->exec(QStringLiteral("alter table 级名次 rename to 级名次_old"));
+    p.clear();
+    w.Commandxdxs->click();
+    ASSERT_EQ(p.boxes.size(), 1);
+    EXPECT_TRUE(p.boxes[0].text.contains(QStringLiteral("级名次"))) << p.boxes[0].text.toStdString();
+    EXPECT_EQ(w.Labelxsxx->text(), QStringLiteral("你要研究的学生是："));
+
     p.clear();
     w.show();
     p.no();

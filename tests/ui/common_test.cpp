@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -324,4 +325,28 @@ TEST(QtDialogs, FileDialogsAreQtsOwnInChineseWithTheFiltersAsWritten)
         EXPECT_EQ(types->currentIndex(), c.index - 1);
         EXPECT_EQ(d->selectedNameFilter(), c.shown.at(c.index - 1));
     }
+}
+
+TEST(QtDialogs, ABoxAskedWhileBusyHasTheNormalPointerAndTheHourglassComesBack)
+{
+    QtPrompter real;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QList<Qt::CursorShape> seen;
+    const auto answerNextBox = [&seen] {
+        QTimer::singleShot(0, [&seen] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            seen << QApplication::overrideCursor()->shape();
+            box->close();
+        });
+    };
+    answerNextBox();
+    real.warn("操作提示", "密码错误！");
+    answerNextBox();
+    EXPECT_FALSE(real.ask("操作提示", "继续吗？"));
+    EXPECT_EQ(seen, (QList<Qt::CursorShape>{Qt::ArrowCursor, Qt::ArrowCursor}));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
