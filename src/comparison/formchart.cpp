@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -66,7 +68,10 @@ Formchart::Formchart(QWidget *parent) : QWidget(parent)
     connect(MSChart1, &ChartPanel::valueTextChanged, Labelz, &QLabel::setText);
 
     load();
-    fitToScreen(this, QSize(820, 560));
+    // Wide enough for a label under every bar (全年级 and each class take
+    // about 36 pixels), within the screen.
+    const int classes = int(std::count(gs().ClassPresent.begin(), gs().ClassPresent.end(), true));
+    fitToScreen(this, QSize(std::max(820, 160 + 36 * (classes + 1)), 560));
     // Centred on the screen.
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());

@@ -10,6 +10,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -68,8 +69,8 @@ namespace {
 constexpr int ShortChart = 320;
 
 // Fits the chart to a panel or picture of that size: the margins, and the
-// row labels turned upright when side by side they would not fit (thirty
-// classes along a chart under a table).
+// row labels turned upright (and, if need be, in a smaller type) when side
+// by side they would be cut short (thirty classes along the chart).
 void fitChart(QChart *c, const QSize &size)
 {
     static const QMargins normal = [] {
@@ -82,14 +83,29 @@ void fitChart(QChart *c, const QSize &size)
         auto *categories = qobject_cast<QBarCategoryAxis *>(axis);
         if (!categories || categories->count() == 0)
             continue;
-        const QFontMetrics metrics(categories->labelsFont());
+        // The type the theme gave, kept to come back to on a wider panel.
+        if (!categories->property("baseFont").isValid())
+            categories->setProperty("baseFont", categories->labelsFont());
+        const QFont base = categories->property("baseFont").value<QFont>();
+        const QFontMetrics metrics(base);
         int widest = 0;
         for (const QString &label : categories->categories())
             widest = std::max(widest, metrics.horizontalAdvance(label));
-        // The value axis and the margins take about 100 pixels of the width,
-        // and a label needs some space on either side before it is cut short.
-        const int room = (size.width() - 100) / int(categories->count());
-        categories->setLabelsAngle(widest + 16 > room ? -90 : 0);
+        // A label's share of the plot's width (the value axis and the
+        // margins take about 86 pixels; the axis counts two more places than
+        // it has rows), less the padding of 4 pixels on either side.
+        const int room = (size.width() - 86) / int(categories->count() + 2) - 8;
+        int angle = 0;
+        QFont font = base;
+        if (widest > room) {
+            angle = -90;
+            for (int px = QFontInfo(base).pixelSize() - 1; px >= 8 && QFontMetrics(font).height() > room; --px)
+                font.setPixelSize(px);
+        }
+        if (categories->labelsAngle() != angle)
+            categories->setLabelsAngle(angle);
+        if (categories->labelsFont() != font)
+            categories->setLabelsFont(font);
     }
 }
 
