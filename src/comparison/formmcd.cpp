@@ -249,6 +249,11 @@ void Formmcd::choose()
 
 void Formmcd::drawChart()
 {
+    // 选定 stopped at an empty range: no range is offered to draw.
+    if (Combo1->currentText().trimmed().isEmpty()) {
+        prompter().notice(Tip, noSegmentsText());
+        return;
+    }
     Database *db = database();
     if (!db)
         return;

@@ -179,6 +179,11 @@ TEST(RankSegmentWindow, AnEmptyRangeStopsWithTheListEmpty)
     EXPECT_EQ(p.texts(), (QStringList{overreachText(50), "要研究的名次都没有，怎么分析？！"}));
     EXPECT_EQ(w.Combo1->count(), 0);
     EXPECT_EQ(column(w.TDBGrid1, "说明").count("****"), 2);
+    // No range to draw: told, no empty chart.
+    p.clear();
+    w.Command1->click();
+    EXPECT_EQ(p.texts(), QStringList{"没有选定要研究的名次段范围，请先点击上边的“选定”，确认无误后再“生成对比图”！"});
+    EXPECT_TRUE(w.MSChart1->data().isEmpty());
 }
 
 TEST(RankSegmentWindow, ClosingAsksAndGoesBackToTheClassComparison)
