@@ -176,6 +176,10 @@ ChartData pickedChart(Database &db, const QStringList &courses, bool total, bool
         tell(PickedChartProblem::Missing);
         return chart;
     }
+    if (db.columnNames(Table) != pickedColumns(courses)) {
+        tell(PickedChartProblem::Stale);
+        return chart;
+    }
     chart.columnLabels = courses;
     if (total)
         chart.columnLabels << Total;
@@ -209,6 +213,9 @@ QString pickedChartProblemText(PickedChartProblem problem)
         return QStringLiteral("选定学生的成绩对比表不存在，请先点击上边的“选定学生”，确认无误后再“生成对比图”！");
     case PickedChartProblem::Empty:
         return QStringLiteral("选定学生的成绩对比表中，还没选定学生，请先点击上边的“选定”，确认无误后再“生成对比图”！");
+    case PickedChartProblem::Stale:
+        return QStringLiteral("科目设置已经改变，选定学生的成绩对比表还是按原来的科目生成的！\n"
+                              "请重新“选定”要对比的学生，确认无误后再“生成对比图”！");
     }
     return {};
 }

@@ -61,7 +61,9 @@ void clearPicked(Database &db);
 
 // The chart: one row per student in table order, labelled with 姓名; one
 // column per course, then 总分 and 级名次 when asked for.
-enum class PickedChartProblem { None, Missing, Empty };
+// Stale: the table was made for another course list (the courses changed
+// while the window stayed open).
+enum class PickedChartProblem { None, Missing, Empty, Stale };
 // Throws DbError when a column is missing.
 ChartData pickedChart(Database &db, const QStringList &courses, bool total, bool gradeRank,
                         PickedChartProblem *problem = nullptr);

@@ -87,7 +87,13 @@ TEST(SelectedStudents, MissingRankTableAndATableOfOtherCourses)
     db->exec(QStringLiteral("create table tempcjdb(`学号` text(20),`姓名` text(10),`班级` text(12),`物理` single,"
                             "`总分` single,`级名次` single)"));
     db->exec(QStringLiteral("insert into tempcjdb(`学号`) values('123')"));
-    // The course list changed since the table was made: made again, empty.
+    // The course list changed since the table was made: the chart asks for
+    // 选定 again instead of failing on a missing column, and 选定 makes the
+    // table again, empty.
+    PickedChartProblem stale = PickedChartProblem::None;
+    EXPECT_TRUE(pickedChart(*db, TwoCourses, true, true, &stale).rowLabels.isEmpty());
+    EXPECT_EQ(stale, PickedChartProblem::Stale);
+    EXPECT_TRUE(pickedChartProblemText(stale).startsWith(QStringLiteral("科目设置已经改变")));
     ASSERT_TRUE(pickStudent(*db, TwoCourses, QStringLiteral("123")).ok());
     EXPECT_EQ(db->columnNames(picked::Table), pickedColumns(TwoCourses));
     EXPECT_EQ(db->rowCount(picked::Table), 1);
