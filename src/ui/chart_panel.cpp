@@ -15,6 +15,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGuiApplication>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QSaveFile>
@@ -194,25 +195,42 @@ void ChartPanel::rebuild()
             series->attachAxis(values);
         } else {
             for (int col = 0; col < data_.columnCount(); ++col) {
-                auto *series = new QLineSeries;
-                series->setName(data_.columnLabels[col]);
-                series->setPointsVisible(true);
-                series->setMarkerSize(8);
-                if (const QColor colour = columnColour(col); colour.isValid())
-                    series->setColor(colour);
-                // On a category axis x is the category's index: the point of
-                // row r sits over the label of row r.
+                // A missing value breaks the line: each run of rows with
+                // values is a line of its own, in the column's colour, and
+                // only the first one is named in the legend.
+                QLineSeries *first = nullptr;
+                QLineSeries *series = nullptr;
                 for (int row = 0; row < data_.rowCount(); ++row) {
                     const double v = data_.value(row, col);
-                    if (!std::isnan(v))
-                        series->append(row, v);
+                    if (std::isnan(v)) {
+                        series = nullptr;
+                        continue;
+                    }
+                    if (!series) {
+                        series = new QLineSeries;
+                        series->setName(data_.columnLabels[col]);
+                        series->setPointsVisible(true);
+                        series->setMarkerSize(8);
+                        if (const QColor colour = columnColour(col); colour.isValid())
+                            series->setColor(colour);
+                        connect(series, &QLineSeries::clicked, this, [this, col](const QPointF &p) {
+                            report(int(std::lround(p.x())), col);
+                        });
+                        c->addSeries(series);
+                        series->attachAxis(categories);
+                        series->attachAxis(values);
+                        if (first) {
+                            series->setColor(first->color());
+                            for (QLegendMarker *m : c->legend()->markers(series))
+                                m->setVisible(false);
+                        } else {
+                            first = series;
+                        }
+                    }
+                    // On a category axis x is the category's index: the point
+                    // of row r sits over the label of row r.
+                    series->append(row, v);
                 }
-                connect(series, &QLineSeries::clicked, this, [this, col](const QPointF &p) {
-                    report(int(std::lround(p.x())), col);
-                });
-                c->addSeries(series);
-                series->attachAxis(categories);
-                series->attachAxis(values);
             }
             categories->setRange(labels.first(), labels.last());
         }

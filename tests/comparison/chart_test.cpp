@@ -11,6 +11,8 @@
 #include <QChart>
 #include <QFile>
 #include <QImage>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QSet>
 #include <QSignalSpy>
@@ -66,19 +68,36 @@ TEST(ChartPanel, BarChartHasOneBarSetPerColumnOverTheRows)
     EXPECT_FALSE(panel.clickPoint(1, 1));  // no value there
 }
 
-TEST(ChartPanel, LineChartHasOneLinePerColumnSkippingMissingValues)
+TEST(ChartPanel, LineChartHasALinePerColumnBrokenWhereAValueIsMissing)
 {
     ChartPanel panel;
     panel.setData(twoColumns(ChartData::Line));
-    ASSERT_EQ(panel.chart()->series().size(), 2);
-    auto *line = qobject_cast<QLineSeries *>(panel.chart()->series()[1]);
-    ASSERT_NE(line, nullptr);
-    EXPECT_TRUE(line->pointsVisible());
-    ASSERT_EQ(line->count(), 2);
-    EXPECT_EQ(line->at(1).y(), 90);
+    // 语文 one line over the three rows; 数学 has no value for class 1, so
+    // its line stops there: two pieces, one point each, in one colour and
+    // named once in the legend.
+    const QList<QAbstractSeries *> all = panel.chart()->series();
+    ASSERT_EQ(all.size(), 3);
+    QList<QLineSeries *> lines;
+    for (QAbstractSeries *s : all) {
+        lines << qobject_cast<QLineSeries *>(s);
+        ASSERT_NE(lines.last(), nullptr);
+        EXPECT_TRUE(lines.last()->pointsVisible());
+    }
+    EXPECT_EQ(lines[0]->count(), 3);
+    ASSERT_EQ(lines[1]->count(), 1);
+    ASSERT_EQ(lines[2]->count(), 1);
+    EXPECT_EQ(lines[1]->at(0), QPointF(0, 80));
+    EXPECT_EQ(lines[2]->at(0), QPointF(2, 90));
+    EXPECT_EQ(lines[2]->color(), lines[1]->color());
+    EXPECT_NE(lines[1]->color(), lines[0]->color());
+    int named = 0;
+    for (QLegendMarker *m : panel.chart()->legend()->markers())
+        named += m->isVisible() ? 1 : 0;
+    EXPECT_EQ(named, 2);
 
+    QLineSeries *line = lines[2];
     QSignalSpy points(&panel, &ChartPanel::pointClicked);
-    Q_EMIT line->clicked(line->at(1));
+    Q_EMIT line->clicked(line->at(0));
     ASSERT_EQ(points.size(), 1);
     EXPECT_EQ(points[0][0].toInt(), 2);
     EXPECT_EQ(points[0][1].toInt(), 1);
