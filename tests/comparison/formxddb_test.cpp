@@ -1,11 +1,14 @@
 // The student comparison window as a teacher drives it: picking students
 // by number and through 学号查询, 删除 and 清空 with their messages, the
-// grid click, the chart and the close question.
+// grid click, the chart, the export, print and copy, and the close question.
 #include "analysis/window_fixture.h"
 #include "comparison/formmcd.h"
 #include "comparison/formxddb.h"
 #include "comparison/selected_students.h"
+#include "output/page_writer.h"
+#include "output/sheet_reader.h"
 #include "ui/chart_panel.h"
+#include "ui/grid_print.h"
 #include "ui/help_window.h"
 #include "ui/student_lookup.h"
 #include "ui/window_flow.h"
@@ -14,9 +17,12 @@
 #include <QBarSeries>
 #include <QChart>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +31,23 @@
 
 using namespace qv;
 using namespace qv::test;
+
+namespace {
+
+// Keeps the texts of the documents the print preview is shown.
+struct Previews {
+    QVector<QStringList> docs;
+    Previews()
+    {
+        setPreviewHook([this](const RecordingPageWriter &doc, const QString &) {
+            docs << doc.texts();
+            return PreviewOutcome::Closed;
+        });
+    }
+    ~Previews() { setPreviewHook({}); }
+};
+
+}  // namespace
 
 TEST(StudentCompareWindow, ControlsAndOpening)
 {
@@ -230,4 +253,80 @@ TEST(StudentCompareWindow, OpenedBesideTheAnalysisWindowAndTheRankSegmentsInstea
     delete w;
     delete m;
     resetWindowFlow();
+}
+
+TEST(StudentCompareWindow, TheTableExportsAndPrintsAndTheChartCopiesAsAPicture)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    Previews previews;
+    const QVector<QStringList> &docs = previews.docs;
+    Formxddb w;
+    const QStringList columns{"学号", "姓名", "班级", "语文", "数学", "总分", "级名次"};
+
+    // No student picked yet: the empty table goes out as its header alone.
+    const QString empty = y.fx.file("empty.xlsx");
+    p.text(empty);
+    w.Commandexcel->click();
+    ASSERT_EQ(p.kinds(), (QStringList{"save", "notice"})) << p.texts().join('|').toStdString();
+    EXPECT_EQ(p.boxes[1].text, "选定学生成绩对比表，已经成功导出为一个EXCEL文件！它的路径是：" + empty);
+    const Sheet none = SheetReader::read(empty);
+    EXPECT_EQ(none.columns, columns);
+    EXPECT_TRUE(none.rows.isEmpty());
+
+    w.Textxh->setText("101");
+    w.Commandxdxs->click();
+    w.Textxh->setText("302");
+    w.Commandxdxs->click();
+    w.Check1->setChecked(true);
+    w.Command1->click();
+    p.clear();
+
+    // 导出为EXCEL文件: tempcjdb as a sheet, in the order picked.
+    const QString path = y.fx.file("xddb.xlsx");
+    p.text(path);
+    w.Commandexcel->click();
+    ASSERT_EQ(p.boxes.size(), 2) << p.texts().join('|').toStdString();
+    EXPECT_EQ(p.boxes[1].title, "导出成功");
+    EXPECT_EQ(p.boxes[1].text, "选定学生成绩对比表，已经成功导出为一个EXCEL文件！它的路径是：" + path);
+    const Sheet s = SheetReader::read(path);
+    EXPECT_EQ(s.columns, columns);
+    ASSERT_EQ(s.rows.size(), 2);
+    EXPECT_EQ(s.rows[0][0].toString(), "101");
+    EXPECT_EQ(s.rows[1][1].toString(), "己");
+    EXPECT_EQ(s.rows[1][5].toDouble(), 220);
+
+    // 打印/预览 上表: the grid's rows in the preview, after the warning and the title question.
+    p.clear();
+    p.no();
+    w.Commandprintpreview->click();
+    ASSERT_EQ(docs.size(), 1) << p.texts().join('|').toStdString();
+    EXPECT_TRUE(docs[0].contains("甲"));
+    EXPECT_TRUE(docs[0].contains("己"));
+    EXPECT_TRUE(docs[0].contains("级名次"));
+    ASSERT_EQ(p.kinds(), (QStringList{"warn", "ask"}));
+    EXPECT_EQ(p.boxes[0].text, gridprint::warningW2());
+    EXPECT_TRUE(p.boxes[1].text.startsWith("您即将打印的是一个选定学生成绩对比表。想要给打印的表添上一个标题吗？"))
+        << p.boxes[1].text.toStdString();
+
+    // 复制上图: the chart's picture on the clipboard, nothing said.
+    p.clear();
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(QGuiApplication::clipboard()->image().isNull());
+    w.Cmdcopy->click();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), ChartPanel::defaultImageSize());
+
+    // The table gone (a new analysis drops it): the export says so and writes nothing.
+    y.db->exec("drop table tempcjdb");
+    p.clear();
+    const QString missing = y.fx.file("missing.xlsx");
+    p.text(missing);
+    w.Commandexcel->click();
+    ASSERT_EQ(p.kinds(), (QStringList{"save", "notice"}));
+    EXPECT_EQ(p.boxes[1].title, "操作提示");
+    EXPECT_EQ(p.boxes[1].text, "选定学生的成绩对比表不存在，请先点击上边的“选定学生”，确认无误后再“生成对比图”！");
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }

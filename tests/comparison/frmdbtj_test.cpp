@@ -268,3 +268,39 @@ TEST(ClassCompareWindow, BackToTheAnalysisWindowWithoutAQuestionAndExitWithIt)
     delete again;
     resetWindowFlow();
 }
+
+TEST(ClassCompareWindow, TeacherSettingsOpenBesideItAndItStaysOpen)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    // Without a teacher window the button cannot be pressed.
+    {
+        Frmdbtj without;
+        EXPECT_FALSE(without.Cmdteacher->isEnabled());
+    }
+    int made = 0;
+    registerWindow(Win::Teacher, [&made] {
+        ++made;
+        return new QWidget;
+    });
+    Frmdbtj w;
+    ASSERT_TRUE(w.Cmdteacher->isEnabled());
+    w.show();
+    p.clear();
+    w.Cmdteacher->click();
+    QWidget *teacher = openWindow(Win::Teacher);
+    ASSERT_NE(teacher, nullptr);
+    EXPECT_TRUE(teacher->isVisible());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(confirmExit(&w));
+    // Pressed again: the open one comes forward, no second one is made.
+    w.Cmdteacher->click();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(openWindow(Win::Teacher), teacher);
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    delete teacher;
+    setConfirmExit(&w, false);
+    resetWindowFlow();
+}
