@@ -24,6 +24,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -134,12 +136,74 @@ TEST(ExamWindow, OpensWithEveryControlItsDefaultsAndTheMissingRoomsMessage)
     EXPECT_EQ(p.boxes[0].kind, "notice");
     EXPECT_EQ(p.boxes[0].title, Tip);
     EXPECT_EQ(p.boxes[0].text, NoRooms);
-    for (const char *name :
-         {"Frame3", "Checkcj", "Checkxh", "Checksj", "Option1", "Option2", "Text1", "Checkkhqz", "Textkhqz",
-          "Commandkcjd", "Commandjsq", "Frame1", "Label1", "Combobj", "Checkdk", "Combokc", "Command7", "Command6",
-          "Commandfind", "Commandhelp", "Framefind", "Optionxh", "Optionxm", "Textxh", "Textxm", "Commandcha",
-          "Commandgb", "Frame2", "Command2", "Command9", "Command8", "Commandprintdfc", "Frame4", "Commandexcel",
-          "Commandprintpreview", "Command4", "Command11", "Command12", "Command13", "TDBGrid1", "Checkps", "Framezt"})
+    // Every control with its caption (or text) and tooltip; an empty tooltip: none.
+    const struct {
+        const char *name, *caption, *tip;
+    } controls[] = {
+        {"Frame3", "考场考号设置", ""},
+        {"Checkcj", "按成绩序分布考场", "按成绩的好坏来编排考场，也就是将成绩好的学生与差的所在考场分开。"},
+        {"Checkxh", "按学号序分布考场", "按学号的顺序来分考场。"},
+        {"Checksj", "随机分布考场",
+         "采用了真正的全随机方式编排考场，如果一旦确定了，就不要再按“生成考场考号、登分册”按钮，因为每次随机都不一样的。"},
+        {"Option1", "默认为每考场30人", ""},
+        {"Option2", "自定义每考场的人数", ""},
+        {"Text1", "48", "在此填数字。最后一个考场的人数可能不足。"},
+        // The box's long caption is a label beside it, with the box's tooltip.
+        {"Checkkhqz.caption",
+         "给考号加前缀(要数字的，不能以0开头，可以是1至5位数，它是统考时用于区分地区、学校、年级的。如果只是校内考试可不加。)",
+         "给考号加前缀。如，加的前缀是2019，则第1考场的第1名学生的考号是“20190001”。"},
+        {"Textkhqz", "2019", "请在此填入1个至5个数字作为考号的前缀。"},
+        {"Commandkcjd", "生成考场考号、登分册", "就是生成与设置对应的考场、考号和登分册。"},
+        {"Commandjsq", "计算器", ""},
+        {"Frame1", "查看详细选项", ""},
+        {"Label1", "班级：", ""},
+        {"Checkdk", "使用单科登分册", ""},
+        {"Command7", "查看考场考号", ""},
+        {"Command6", "查看登分册", "就是用于填写成绩的登分册。"},
+        {"Commandfind", "查找学生", ""},
+        {"Commandhelp", "帮助", ""},
+        {"Framefind", "查找内容", ""},
+        {"Optionxh", "按学号查", ""},
+        {"Optionxm", "按姓名查", ""},
+        {"Textxh", "", "在此填入学号"},
+        {"Textxm", "", "在此填入姓名"},
+        {"Commandcha", "确定", ""},
+        {"Commandgb", "关闭", ""},
+        {"Frame2", "自动打印", ""},
+        {"Command2", "打印考场号", "打印的是用于贴在考场门上的考场名称号(如：第8考场)。"},
+        {"Command9", "打印考号单", "打印的是用于贴在考场座位上的考号单。"},
+        {"Command8", "打印考场信息", "打印的是用于通知各班学生自己所在考场和考号的信息。"},
+        {"Commandprintdfc", "打印各科登分册", "打印的是用于试卷改完后，登记每门课分数的表。挺费纸的，不太建议用。"},
+        {"Label2",
+         "注：以上前三项是一个正式考试所必需的打印内容。当然你也可选择下面的功能(“导出为EXCEL文件”或“打印/预览”)"
+         "去手动打印左表中你看见的内容。",
+         ""},
+        {"Commandexcel", "导出为EXCEL文件", ""},
+        {"Commandprintpreview", "打印/预览", ""},
+        {"Command4", "新建下次的数据库", "为下次考试新建一个用于录入和处理成绩的数据库。"},
+        {"Command11", "回到 录入页", ""},
+        {"Command12", "回到 开始页", ""},
+        {"Command13", "退   出", ""},
+        {"Checkps", "给表配色", ""},
+    };
+    const auto caption = [](QWidget *c) {
+        if (auto *b = qobject_cast<QAbstractButton *>(c))
+            return b->text();
+        if (auto *g = qobject_cast<QGroupBox *>(c))
+            return g->title();
+        if (auto *l = qobject_cast<QLabel *>(c))
+            return l->text();
+        if (auto *t = qobject_cast<QLineEdit *>(c))
+            return t->text();
+        return QStringLiteral("(no caption)");
+    };
+    for (const auto &c : controls) {
+        auto *widget = w->findChild<QWidget *>(QLatin1String(c.name));
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_EQ(caption(widget), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(widget->toolTip(), QString::fromUtf8(c.tip)) << c.name;
+    }
+    for (const char *name : {"Combobj", "Combokc", "Frame4", "TDBGrid1", "Framezt"})
         EXPECT_NE(w->findChild<QWidget *>(QLatin1String(name)), nullptr) << name;
     ASSERT_EQ(w->Combobj->count(), 31);
     EXPECT_EQ(w->Combobj->currentText(), "all");
@@ -151,9 +215,7 @@ TEST(ExamWindow, OpensWithEveryControlItsDefaultsAndTheMissingRoomsMessage)
     EXPECT_FALSE(w->Checkxh->isChecked() || w->Checksj->isChecked() || w->Checkkhqz->isChecked());
     EXPECT_TRUE(w->Option1->isChecked());
     EXPECT_FALSE(w->Text1->isEnabled());
-    EXPECT_EQ(w->Text1->text(), "48");
     EXPECT_FALSE(w->Textkhqz->isEnabled());
-    EXPECT_EQ(w->Textkhqz->text(), "2019");
     for (QPushButton *b : viewCommands(*w))
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(w->Commandkcjd->isEnabled());
@@ -164,9 +226,6 @@ TEST(ExamWindow, OpensWithEveryControlItsDefaultsAndTheMissingRoomsMessage)
     EXPECT_FALSE(w->Textxm->isEnabled());
     EXPECT_TRUE(w->viewState().table.isEmpty());
     EXPECT_TRUE(confirmExit(w.get()));
-    EXPECT_EQ(w->Command13->text(), "退   出");
-    EXPECT_EQ(w->Frame2->title(), "自动打印");
-    EXPECT_TRUE(w->Command4->toolTip().startsWith("为下次考试新建"));
 
     // 帮助 opens the window's page in the help window.
     gs().ProgramFolder = QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../help");
@@ -201,6 +260,27 @@ TEST(ExamWindow, OpensWithEveryControlItsDefaultsAndTheMissingRoomsMessage)
         EXPECT_EQ(w->Frame2->mapTo(w.get(), QPoint()).x(), width - twips(2100));
         EXPECT_EQ(w->Frame4->mapTo(w.get(), QPoint()).x(), width - twips(2100));
     }
+    setConfirmExit(w.get(), false);
+}
+
+TEST(ExamWindow, NoStudentsGiveTwoEmptyTablesAndTheSuccessMessage)
+{
+    ExamYear y;
+    y.db->exec(QStringLiteral("delete from xscj"));
+    ScriptedPrompter p;
+    auto w = openExamWindow();
+    p.clear();
+    w->Commandkcjd->click();
+    ASSERT_EQ(p.boxes.size(), 1) << p.texts().join('|').toStdString();
+    EXPECT_EQ(p.boxes[0].title, "操作提示：给下一次考试准备的表都已成功生成!");
+    EXPECT_EQ(p.boxes[0].text, Generated);
+    EXPECT_EQ(y.db->columnNames("登分册"), (QStringList{"考号", "学号", "姓名", "班级", "语文", "数学", "总分"}));
+    EXPECT_EQ(y.db->rowCount("登分册"), 0);
+    EXPECT_EQ(y.db->rowCount("考场考号信息"), 0);
+    EXPECT_EQ(w->TDBGrid1->caption(), "为下次考试准备的“考场考号信息”一览表");
+    EXPECT_EQ(w->viewState().table, "考场考号信息");
+    EXPECT_EQ(w->TDBGrid1->model()->columnNames(), (QStringList{"考号", "考场", "学号", "姓名", "班级"}));
+    EXPECT_EQ(w->TDBGrid1->totalRows(), 0);
     setConfirmExit(w.get(), false);
 }
 
@@ -602,12 +682,41 @@ TEST(ExamWindow, ReachedFromTheMainAndAnalysisWindowsAndLeftByItsCommands)
     ASSERT_NE(exam, nullptr);
     EXPECT_TRUE(exam->isVisible());
 
-    // 回到 录入页, then the analysis window's 准备下一次考试.
+    // 回到 录入页, then the main window's menu item 准备下一次考试.
     exam->Command11->click();
     QApplication::processEvents();
     EXPECT_EQ(qv::openWindow(Win::ExamPrep), nullptr);
-    auto *back = qv::openWindow(Win::Main);
+    auto *back = qobject_cast<QMainWindow *>(qv::openWindow(Win::Main));
     ASSERT_NE(back, nullptr);
+    QAction *item = nullptr;
+    for (QAction *menu : back->menuBar()->actions())
+        for (QAction *a : menu->menu()->actions())
+            if (a->text() == "准备下一次考试")
+                item = a;
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    p.clear();
+    item->trigger();
+    QApplication::processEvents();
+    exam = qobject_cast<Frmxyc *>(qv::openWindow(Win::ExamPrep));
+    ASSERT_NE(exam, nullptr);
+    EXPECT_TRUE(exam->isVisible());
+    EXPECT_EQ(qv::openWindow(Win::Main), nullptr);
+
+    // 回到 开始页: the start window, without the exit question.
+    QWidget *start = nullptr;
+    registerWindow(Win::Start, [&start] { return start = new QWidget; });
+    p.clear();
+    exam->Command12->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(qv::openWindow(Win::Start), start);
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_EQ(qv::openWindow(Win::ExamPrep), nullptr);
+    delete start;
+
+    // The analysis window's 准备下一次考试.
     auto *analysis = showWindow(Win::Analysis);
     ASSERT_NE(analysis, nullptr);
     QApplication::processEvents();
