@@ -295,6 +295,10 @@ void Formmcd::printTable()
 
 void Formmcd::copyChart()
 {
+    if (MSChart1->data().isEmpty()) {
+        prompter().notice(Tip, QStringLiteral("上面还没有对比图，请先点击“生成对比图”，再“复制上图”！"));
+        return;
+    }
     if (!MSChart1->copyToClipboard())
         prompter().warn(Tip, QStringLiteral("图表没有能复制到剪贴板。"));
 }

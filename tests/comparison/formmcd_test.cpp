@@ -229,6 +229,10 @@ TEST(RankSegmentWindow, ExportPrintAndHelp)
     resetWindowFlow();
     gs().ProgramFolder = QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../help");
     Formmcd w;
+    // 复制上图 before any chart is drawn: told.
+    w.Cmdcopy->click();
+    EXPECT_EQ(p.texts(), QStringList{"上面还没有对比图，请先点击“生成对比图”，再“复制上图”！"});
+    p.clear();
     w.Textxh->setText("2");
     w.Commandxdxs->click();
     ASSERT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();

@@ -276,6 +276,13 @@ TEST(StudentCompareWindow, TheTableExportsAndPrintsAndTheChartCopiesAsAPicture)
     EXPECT_EQ(none.columns, columns);
     EXPECT_TRUE(none.rows.isEmpty());
 
+    // 复制上图 before any chart is drawn: told, nothing copied.
+    p.clear();
+    QGuiApplication::clipboard()->clear();
+    w.Cmdcopy->click();
+    EXPECT_EQ(p.texts(), QStringList{"上面还没有对比图，请先点击“生成对比图”，再“复制上图”！"});
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+
     w.Textxh->setText("101");
     w.Commandxdxs->click();
     w.Textxh->setText("302");
