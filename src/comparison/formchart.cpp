@@ -109,11 +109,7 @@ void Formchart::draw()
     Labelz->setText(QStringLiteral("分值："));
 }
 
-void Formchart::copy()
-{
-    if (!MSChart1->copyToClipboard())
-        prompter().warn(Tip, QStringLiteral("图表没有能复制到剪贴板。"));
-}
+void Formchart::copy() { copyChartToClipboard(MSChart1); }
 
 void Formchart::print()
 {

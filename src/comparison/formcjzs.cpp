@@ -43,11 +43,6 @@ const QString ExamNames[Formcjzs::Exams] = {QStringLiteral("第一次成绩"), Q
                                             QStringLiteral("第五次成绩")};
 const QString FileFilter = QStringLiteral("所有文件(all files)|*.*|成绩单文件(*.mdb)|*.mdb");
 
-QLabel *label(QWidget *parent, const QString &name, const QString &text)
-{
-    return named(new QLabel(text, parent), name);
-}
-
 }  // namespace
 
 Formcjzs::Formcjzs(QWidget *parent) : QWidget(parent)
@@ -65,13 +60,13 @@ Formcjzs::~Formcjzs() = default;
 void Formcjzs::buildUi()
 {
     // 第1步: the student.
-    Labelxh = label(this, QStringLiteral("Labelxh"), QStringLiteral("被研究学生学号："));
+    Labelxh = makeLabel(this, QStringLiteral("Labelxh"), QStringLiteral("被研究学生学号："));
     Textxh = named(new QLineEdit(this), QStringLiteral("Textxh"));
     Textxh->setToolTip(QStringLiteral("在此填入学生的学号，用于识别学生。"));
     Commandxdxs = makeButton(this, QStringLiteral("Commandxdxs"), QStringLiteral("选定"),
                              QStringLiteral("这是第1步。先选定学号，确定该生的基本信息"));
     Commandsx = makeButton(this, QStringLiteral("Commandsx"), QStringLiteral("学号查询"));
-    Labelxsxx = label(this, QStringLiteral("Labelxsxx"), QStringLiteral("学生信息"));
+    Labelxsxx = makeLabel(this, QStringLiteral("Labelxsxx"), QStringLiteral("学生信息"));
     Labelxsxx->setWordWrap(true);
     Framesx = new StudentLookup([this] { return database(); }, this);
 
@@ -87,7 +82,7 @@ void Formcjzs::buildUi()
         exams->addWidget(Textpath[i], i, 2);
     }
     Checkbc = named(new QCheckBox(QStringLiteral("本次成绩"), this), QStringLiteral("Checkbc"));
-    Labelbc = label(this, QStringLiteral("Labelbc"), QStringLiteral("文件路径："));
+    Labelbc = makeLabel(this, QStringLiteral("Labelbc"), QStringLiteral("文件路径："));
     Labelbc->setWordWrap(true);
     exams->addWidget(Checkbc, Exams, 0);
     exams->addWidget(Labelbc, Exams, 1, 1, 2);
@@ -96,7 +91,7 @@ void Formcjzs::buildUi()
     // 第2步 and 第3步.
     Command1 = makeButton(this, QStringLiteral("Command1"), QStringLiteral("生成走势图表"),
                           QStringLiteral("这是第2步，用于关联各次成绩，生成走势图表。"));
-    Labelxm = label(this, QStringLiteral("Labelxm"), QStringLiteral("研究项目："));
+    Labelxm = makeLabel(this, QStringLiteral("Labelxm"), QStringLiteral("研究项目："));
     Comboxm = named(new QComboBox(this), QStringLiteral("Comboxm"));
     Commandckt = makeButton(this, QStringLiteral("Commandckt"), QStringLiteral("查看图"),
                             QStringLiteral("用于查看选定项目的走势图。"));
@@ -402,14 +397,10 @@ void Formcjzs::backToAnalysis()
 void Formcjzs::closeEvent(QCloseEvent *event)
 {
     // The close box and 关闭 ask; 回 成绩分析页 and the end of the program do not.
-    if ((event->spontaneous() || askOnClose_) &&
-        !prompter().ask(Tip, QStringLiteral("您现在确实要关闭当前窗口吗？"))) {
-        event->ignore();
+    if (!closeAsksToClose(event, askOnClose_))
         return;
-    }
     TDBGrid1->release();
     db_.reset();
-    event->accept();
 }
 
 }  // namespace qv

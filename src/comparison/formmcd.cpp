@@ -30,7 +30,6 @@ namespace {
 
 const QString Tip = QStringLiteral("操作提示");
 const QString GridCaption = QStringLiteral("各科年级名次的各班人数分布对比表");
-const QString CloseQuestion = QStringLiteral("您现在确实要关闭当前窗口吗？");
 const QString CopyTip = QStringLiteral("复制上面的图表到剪贴板，然后可粘贴于WORD、PHOTOSHOP等软件中，再行处理。");
 
 QLineEdit *box(QWidget *parent, const QString &name, const QString &text)
@@ -179,17 +178,7 @@ void Formmcd::load()
 
 Database *Formmcd::database() { return windowConnection(db_); }
 
-QStringList Formmcd::courses()
-{
-    // The course list as kcinfo holds it now (the settings window may have changed it).
-    if (db_) {
-        try {
-            return loadCourses(*db_);
-        } catch (const DbError &) {
-        }
-    }
-    return gs().courseList();
-}
+QStringList Formmcd::courses() { return currentCourses(db_.get()); }
 
 void Formmcd::showTable()
 {
@@ -295,24 +284,16 @@ void Formmcd::printTable()
 
 void Formmcd::copyChart()
 {
-    if (MSChart1->data().isEmpty()) {
-        prompter().notice(Tip, QStringLiteral("上面还没有对比图，请先点击“生成对比图”，再“复制上图”！"));
-        return;
-    }
-    if (!MSChart1->copyToClipboard())
-        prompter().warn(Tip, QStringLiteral("图表没有能复制到剪贴板。"));
+    copyChartToClipboard(MSChart1, QStringLiteral("上面还没有对比图，请先点击“生成对比图”，再“复制上图”！"));
 }
 
 void Formmcd::closeEvent(QCloseEvent *event)
 {
-    // 关 闭 and the close box ask first; a close made by the program (the
-    // program ending) does not.
-    if ((asking_ || event->spontaneous()) && !prompter().ask(Tip, CloseQuestion)) {
-        event->ignore();
-        return;
-    }
+    // 关 闭 and the close box ask first and lead back; a close made by the
+    // program (the program ending) does neither.
     const bool back = asking_ || event->spontaneous();
-    event->accept();
+    if (!closeAsksToClose(event, asking_))
+        return;
     TDBGrid1->release();
     db_.reset();
     if (back)

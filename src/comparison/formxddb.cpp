@@ -28,7 +28,6 @@ namespace qv {
 namespace {
 
 const QString Tip = QStringLiteral("操作提示");
-const QString CloseQuestion = QStringLiteral("您现在确实要关闭当前窗口吗？");
 const QString CopyTip = QStringLiteral("复制上面的图表到剪贴板，然后可粘贴于WORD、PHOTOSHOP等软件中，再行处理。");
 
 QCheckBox *check(QWidget *parent, const char *name, const QString &text, const QString &tip)
@@ -180,16 +179,7 @@ void Formxddb::load()
 
 Database *Formxddb::database() { return windowConnection(db_); }
 
-QStringList Formxddb::courses()
-{
-    if (db_) {
-        try {
-            return loadCourses(*db_);
-        } catch (const DbError &) {
-        }
-    }
-    return gs().courseList();
-}
+QStringList Formxddb::courses() { return currentCourses(db_.get()); }
 
 void Formxddb::showTable()
 {
@@ -309,23 +299,15 @@ void Formxddb::printTable()
 
 void Formxddb::copyChart()
 {
-    if (MSChart1->data().isEmpty()) {
-        prompter().notice(Tip, QStringLiteral("上面还没有对比图，请先点击“生成对比图”，再“复制上图”！"));
-        return;
-    }
-    if (!MSChart1->copyToClipboard())
-        prompter().warn(Tip, QStringLiteral("图表没有能复制到剪贴板。"));
+    copyChartToClipboard(MSChart1, QStringLiteral("上面还没有对比图，请先点击“生成对比图”，再“复制上图”！"));
 }
 
 void Formxddb::closeEvent(QCloseEvent *event)
 {
     // 关 闭 and the close box ask first; a close made by the program (the
     // program ending) does not.
-    if ((asking_ || event->spontaneous()) && !prompter().ask(Tip, CloseQuestion)) {
-        event->ignore();
+    if (!closeAsksToClose(event, asking_))
         return;
-    }
-    event->accept();
     TDBGrid1->release();
     db_.reset();
 }

@@ -299,10 +299,14 @@ QStringList markSheetCourses(Database &db)
     return cols.mid(4, cols.size() - 5);
 }
 
-View roomView(int classNumber)
+namespace {
+
+// The columns of a table in table order, for one class by the class rule
+// (every row for 0).
+View classView(const QString &columns, const QString &table, int classNumber)
 {
     View v;
-    v.sql = QStringLiteral("select * from %1").arg(quoteName(RoomTable));
+    v.sql = QStringLiteral("select %1 from %2").arg(columns, quoteName(table));
     if (classNumber > 0) {
         v.sql += QStringLiteral(" where classno(%1) = ?").arg(quoteName(QStringLiteral("班级")));
         v.params << classNumber;
@@ -311,27 +315,24 @@ View roomView(int classNumber)
     return v;
 }
 
+}  // namespace
+
+View roomView(int classNumber) { return classView(QStringLiteral("*"), RoomTable, classNumber); }
+
 View markSheetView(Database &db, int classNumber, const QString &course)
 {
-    View v;
     QString cols = QStringLiteral("*");
     const QString c = course.trimmed();
     if (!c.isEmpty()) {
         if (!markSheetCourses(db).contains(c))
-            return v;
+            return {};
         QStringList names;
         for (const char *n : {"考号", "学号", "姓名", "班级"})
             names << quoteName(QString::fromUtf8(n));
         names << quoteName(c);
         cols = names.join(u',');
     }
-    v.sql = QStringLiteral("select %1 from %2").arg(cols, quoteName(MarkSheet));
-    if (classNumber > 0) {
-        v.sql += QStringLiteral(" where classno(%1) = ?").arg(quoteName(QStringLiteral("班级")));
-        v.params << classNumber;
-    }
-    v.sql += QStringLiteral(" order by rowid");
-    return v;
+    return classView(cols, MarkSheet, classNumber);
 }
 
 View findStudent(Database &db, FindBy by, const QString &typed)

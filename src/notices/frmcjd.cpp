@@ -44,12 +44,6 @@ QRadioButton *option(QWidget *parent, const char *name, const QString &text)
     return named(new QRadioButton(text, parent), QLatin1String(name));
 }
 
-QLabel *label(QWidget *parent, const QString &name, const QString &text, bool wrap = false)
-{
-    auto *l = named(new QLabel(text, parent), name);
-    l->setWordWrap(wrap);
-    return l;
-}
 
 QFont songti() { return QFont(QStringLiteral("宋体"), 12); }
 
@@ -98,34 +92,34 @@ void Frmcjd::buildUi()
         QStringLiteral("第2步：选择成绩单的样式，请根据你的需要选择简单式的成绩条或反馈式的成绩单。"));
     Option1 = option(Frame2, "Option1",
                      QStringLiteral("简洁式成绩单（很多成绩打印在一张A4纸上，可带简短附言，剪开后给学生。）"));
-    Label1 = label(Frame2, QStringLiteral("Label1"),
+    Label1 = makeLabel(Frame2, QStringLiteral("Label1"),
                    QStringLiteral("请在下面填写简短附言：（如：2005年9月1日上午9时报名开学。祝同学们假期愉快！  "
                                   "可以不限字数，但字数过多可能会影响美观。）"),
                    true);
     Text1 = named(new QLineEdit(Frame2), QStringLiteral("Text1"));
     Text1->setFont(songti());
-    Label7[0] = label(Frame2, QStringLiteral("Label7(0)"), QStringLiteral("班级"));
+    Label7[0] = makeLabel(Frame2, QStringLiteral("Label7(0)"), QStringLiteral("班级"));
     Combo1 = named(new QComboBox(Frame2), QStringLiteral("Combo1"));
     Command2 = makeButton(Frame2, QStringLiteral("Command2"), QStringLiteral("打印简洁式成绩单"),
                           QStringLiteral("按我之前确认打印机开着，并且有足够的A4纸，你不用进行页面设置，默认的是A4的纸张，"
                                          "小四号字打印，你只要按我就行了。"));
     Option2 = option(Frame2, "Option2",
                      QStringLiteral("详细型成绩单（一个学生成绩占用一张纸，用于教师评语，附言或家长反馈意见等。）"));
-    Label6 = label(Frame2, QStringLiteral("Label6"), QStringLiteral("现在要打印的成绩单是："));
-    Label7[1] = label(Frame2, QStringLiteral("Label7(1)"), QStringLiteral("班级"));
+    Label6 = makeLabel(Frame2, QStringLiteral("Label6"), QStringLiteral("现在要打印的成绩单是："));
+    Label7[1] = makeLabel(Frame2, QStringLiteral("Label7(1)"), QStringLiteral("班级"));
     Combo2 = named(new QComboBox(Frame2), QStringLiteral("Combo2"));
-    Label3 = label(Frame2, QStringLiteral("Label3"), QStringLiteral("学号"));
+    Label3 = makeLabel(Frame2, QStringLiteral("Label3"), QStringLiteral("学号"));
     Text3 = named(new QLineEdit(Frame2), QStringLiteral("Text3"));
-    Label4 = label(Frame2, QStringLiteral("Label4"), QStringLiteral("姓名"));
+    Label4 = makeLabel(Frame2, QStringLiteral("Label4"), QStringLiteral("姓名"));
     Text4 = named(new QLineEdit(Frame2), QStringLiteral("Text4"));
     Text4->setEnabled(false);
     Commandsx = makeButton(Frame2, QStringLiteral("Commandsx"), QStringLiteral("学号查询"));
     Command6 = makeButton(Frame2, QStringLiteral("Command6"), QStringLiteral("学号选定"),
                           QStringLiteral("你选完班级后，可在上面填入你要的学生的学号，这样可以实现单个学生的成绩打印。"));
-    Label2 = label(Frame2, QStringLiteral("Label2"),
+    Label2 = makeLabel(Frame2, QStringLiteral("Label2"),
                    QStringLiteral("请在下面填写教师评语：（如果为空，计算机将会留出空，等打印完后再由老师手工填写。）"), true);
     Text2 = named(new QPlainTextEdit(Frame2), QStringLiteral("Text2"));
-    Label5 = label(Frame2, QStringLiteral("Label5"),
+    Label5 = makeLabel(Frame2, QStringLiteral("Label5"),
                    QStringLiteral("请在下面填写附言：（如果为空，计算机将会留出空，等打印完后再由老师手工填写。）"), true);
     Text5 = named(new QPlainTextEdit(Frame2), QStringLiteral("Text5"));
     for (QPlainTextEdit *t : {Text2, Text5}) {

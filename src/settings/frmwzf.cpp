@@ -33,10 +33,6 @@ namespace {
 const QString Title = QStringLiteral("操作提示");
 const QString AskTitle = QStringLiteral("操作询问");
 
-QLabel *label(QWidget *parent, const QString &name, const QString &text)
-{
-    return named(new QLabel(text, parent), name);
-}
 }  // namespace
 
 Frmwzf::Frmwzf(QWidget *parent) : QWidget(parent)
@@ -49,10 +45,10 @@ Frmwzf::Frmwzf(QWidget *parent) : QWidget(parent)
     Frame1 = named(new QGroupBox(QStringLiteral("位置分设置与修改"), this), "Frame1");
     Option1 = named(new QRadioButton(QStringLiteral("按成绩分布百分比换算位置分"), Frame1), "Option1");
     Option2 = named(new QRadioButton(QStringLiteral("用指定分数换算位置分"), Frame1), "Option2");
-    Label1[3] = label(Frame1, "Label1(3)", QStringLiteral("请选定课程"));
+    Label1[3] = makeLabel(Frame1, "Label1(3)", QStringLiteral("请选定课程"));
     Combokc = named(new QComboBox(Frame1), "Combokc");
     Combokc->setEditable(true);
-    Label7 = label(Frame1, "Label7", QStringLiteral("提示"));
+    Label7 = makeLabel(Frame1, "Label7", QStringLiteral("提示"));
     Label7->setWordWrap(true);
     Cmddelall = makeButton(Frame1, "Cmddelall", QStringLiteral("整表删除"),
                            QStringLiteral("删除整个位置分设置表。注意：只有删除整表后，才能换用另一种位置分的换算方式。"));
@@ -71,21 +67,21 @@ Frmwzf::Frmwzf(QWidget *parent) : QWidget(parent)
     Textwzf->setToolTip(Textwzfb->toolTip());
 
     auto *db = new QGridLayout(Framedb);
-    db->addWidget(label(Framedb, "Label4", QStringLiteral("从所剩学生中挑出：占所有学生总人数的前")), 0, 0, 1, 4);
-    db->addWidget(label(Framedb, "Label5", QStringLiteral("百分比")), 1, 0);
+    db->addWidget(makeLabel(Framedb, "Label4", QStringLiteral("从所剩学生中挑出：占所有学生总人数的前")), 0, 0, 1, 4);
+    db->addWidget(makeLabel(Framedb, "Label5", QStringLiteral("百分比")), 1, 0);
     db->addWidget(Textb, 1, 1);
-    db->addWidget(label(Framedb, "Label6", QStringLiteral("% 的人,相当于")), 1, 2);
-    db->addWidget(label(Framedb, "Label8", QStringLiteral("位置分值")), 2, 0);
+    db->addWidget(makeLabel(Framedb, "Label6", QStringLiteral("% 的人,相当于")), 1, 2);
+    db->addWidget(makeLabel(Framedb, "Label8", QStringLiteral("位置分值")), 2, 0);
     db->addWidget(Textwzfb, 2, 1);
     auto *df = new QGridLayout(Framedf);
-    df->addWidget(label(Framedf, "Label9", QStringLiteral("从")), 0, 0);
-    df->addWidget(label(Framedf, "Label10", QStringLiteral("取值范围1")), 0, 1);
+    df->addWidget(makeLabel(Framedf, "Label9", QStringLiteral("从")), 0, 0);
+    df->addWidget(makeLabel(Framedf, "Label10", QStringLiteral("取值范围1")), 0, 1);
     df->addWidget(Textd, 0, 2);
-    df->addWidget(label(Framedf, "Label11", QStringLiteral("分  至")), 0, 3);
-    df->addWidget(label(Framedf, "Label12", QStringLiteral("取值范围2")), 1, 1);
+    df->addWidget(makeLabel(Framedf, "Label11", QStringLiteral("分  至")), 0, 3);
+    df->addWidget(makeLabel(Framedf, "Label12", QStringLiteral("取值范围2")), 1, 1);
     df->addWidget(Textg, 1, 2);
-    df->addWidget(label(Framedf, "Label13", QStringLiteral("分 ，相当于")), 1, 3);
-    df->addWidget(label(Framedf, "Label14", QStringLiteral("位置分值")), 2, 1);
+    df->addWidget(makeLabel(Framedf, "Label13", QStringLiteral("分 ，相当于")), 1, 3);
+    df->addWidget(makeLabel(Framedf, "Label14", QStringLiteral("位置分值")), 2, 1);
     df->addWidget(Textwzf, 2, 2);
 
     Cmdlr = makeButton(this, "Cmdlr", QStringLiteral("添加"));
@@ -93,8 +89,8 @@ Frmwzf::Frmwzf(QWidget *parent) : QWidget(parent)
     Cmddel = makeButton(this, "Cmddel", QStringLiteral("删除"));
     Commandjsq = makeButton(this, "Commandjsq", QStringLiteral("计算器"));
     TDBGrid1 = named(new DataGrid(this), "TDBGrid1");
-    Labjl = label(this, "Labjl", QString());
-    Labelsm = label(this, "Labelsm", QString());
+    Labjl = makeLabel(this, "Labjl", QString());
+    Labelsm = makeLabel(this, "Labelsm", QString());
     Labelsm->setWordWrap(true);
     Checkps = makeStripingBox(this, {TDBGrid1});
     Cmdhelp = makeButton(this, "Cmdhelp", QStringLiteral("帮助"));

@@ -4,6 +4,7 @@
 #include "state/global_state.h"
 #include "state/password.h"
 #include "ui/prompter.h"
+#include "ui/widgets.h"
 #include "ui/window_flow.h"
 
 #include <QCloseEvent>
@@ -27,13 +28,6 @@ QLineEdit *passwordBox(QWidget *parent, const char *name)
     return e;
 }
 
-QLabel *label(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
 }  // namespace
 
 FrmLogin::FrmLogin(QWidget *parent) : QDialog(parent)
@@ -43,12 +37,12 @@ FrmLogin::FrmLogin(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    Label3 = label(this, QStringLiteral("Label3"), QStringLiteral("数据库："));
+    Label3 = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("数据库："));
     Label3->setWordWrap(true);
-    lblLabels[0] = label(this, QStringLiteral("lblLabels(0)"), QStringLiteral("原密码(&U):"));
-    lblLabels[1] = label(this, QStringLiteral("lblLabels(1)"), QStringLiteral("新密码(&P):"));
-    Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("再输一次新密码："));
-    Label1 = label(this, QStringLiteral("Label1"),
+    lblLabels[0] = makeLabel(this, QStringLiteral("lblLabels(0)"), QStringLiteral("原密码(&U):"));
+    lblLabels[1] = makeLabel(this, QStringLiteral("lblLabels(1)"), QStringLiteral("新密码(&P):"));
+    Label2 = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("再输一次新密码："));
+    Label1 = makeLabel(this, QStringLiteral("Label1"),
                    QStringLiteral("小提示：如果是想删除密码，只需填入原密码，而“新密码”框中不填即可。"));
     Label1->setWordWrap(true);
     oldpassword = passwordBox(this, "oldpassword");

@@ -51,6 +51,17 @@ QStringList loadCourses(Database &db)
     return gs().courseList();
 }
 
+QStringList currentCourses(Database *db)
+{
+    if (db) {
+        try {
+            return loadCourses(*db);
+        } catch (const DbError &) {
+        }
+    }
+    return gs().courseList();
+}
+
 std::unique_ptr<Database> openCurrent()
 {
     return Database::open(gs().DatabasePath, gs().DatabasePassword);

@@ -67,6 +67,10 @@ GlobalState &gs();
 QStringList readCourseNames(Database &db);
 // Rebuilds Courses and CourseCount from kcinfo; returns the list.
 QStringList loadCourses(Database &db);
+// The course list as kcinfo holds it now (the settings window may have
+// changed it since a window opened), loaded as loadCourses does; without a
+// connection, or when kcinfo cannot be read, the list last loaded.
+QStringList currentCourses(Database *db);
 // Opens the current grade database (DatabasePath, DatabasePassword).
 std::unique_ptr<Database> openCurrent();
 

@@ -2,6 +2,7 @@
 // objectName, so tests and the code speak of them alike.
 #pragma once
 
+#include <QLabel>
 #include <QPushButton>
 #include <QString>
 
@@ -20,6 +21,13 @@ inline QPushButton *makeButton(QWidget *parent, const QString &name, const QStri
     if (!tip.isEmpty())
         b->setToolTip(tip);
     return b;
+}
+
+inline QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, bool wrap = false)
+{
+    auto *l = named(new QLabel(text, parent), name);
+    l->setWordWrap(wrap);
+    return l;
 }
 
 }  // namespace qv

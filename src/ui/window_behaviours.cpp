@@ -1,5 +1,6 @@
 #include "ui/window_behaviours.h"
 
+#include "ui/chart_panel.h"
 #include "ui/data_grid.h"
 #include "ui/help_window.h"
 #include "ui/prompter.h"
@@ -137,6 +138,17 @@ QCheckBox *makeStripingBox(QWidget *parent, const QList<DataGrid *> &grids, cons
             applyStriping(g, on);
     });
     return box;
+}
+
+void copyChartToClipboard(ChartPanel *chart, const QString &nothingDrawn)
+{
+    const QString tip = QStringLiteral("操作提示");
+    if (chart->data().isEmpty() && !nothingDrawn.isEmpty()) {
+        prompter().notice(tip, nothingDrawn);
+        return;
+    }
+    if (!chart->copyToClipboard())
+        prompter().warn(tip, QStringLiteral("图表没有能复制到剪贴板。"));
 }
 
 void startCalculator()

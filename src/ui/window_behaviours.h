@@ -12,6 +12,7 @@ class QCheckBox;
 
 namespace qv {
 
+class ChartPanel;
 class Database;
 
 class DataGrid;
@@ -43,6 +44,11 @@ private:
 void applyStriping(DataGrid *grid, bool on);
 // Makes the check box "给表配色" (ticked) and ties it to the grids.
 QCheckBox *makeStripingBox(QWidget *parent, const QList<DataGrid *> &grids, const QString &tooltip = {});
+
+// 复制 of a chart: its picture to the clipboard. With nothing drawn yet,
+// `nothingDrawn` is told instead (when given); a clipboard that cannot take
+// the picture is told.
+void copyChartToClipboard(ChartPanel *chart, const QString &nothingDrawn = {});
 
 // Starts the desktop calculator; tells the user when none can be started.
 void startCalculator();

@@ -148,6 +148,17 @@ bool closeAsksExit(QWidget *window, QCloseEvent *event, ExitQuestion question)
     return true;
 }
 
+bool closeAsksToClose(QCloseEvent *event, bool byCommand)
+{
+    if ((byCommand || event->spontaneous()) &&
+        !prompter().ask(QStringLiteral("操作提示"), QStringLiteral("您现在确实要关闭当前窗口吗？"))) {
+        event->ignore();
+        return false;
+    }
+    event->accept();
+    return true;
+}
+
 void closeWithoutQuestion(Win id)
 {
     if (QWidget *w = openWindow(id)) {

@@ -98,6 +98,13 @@ QString exitQuestionText(ExitQuestion question);
 // what it holds.
 bool closeAsksExit(QWidget *window, QCloseEvent *event, ExitQuestion question);
 
+// What a window beside another does in its close event: the close box and
+// its own close command (`byCommand`) ask "您现在确实要关闭当前窗口吗？"
+// (title "操作提示"); a close made by the program (a hand-over, the program
+// ending) does not. No keeps the window open: the event is ignored and false
+// returned. Otherwise the event is accepted and true returned.
+bool closeAsksToClose(QCloseEvent *event, bool byCommand);
+
 // Closes the open window of that kind without its exit question.
 void closeWithoutQuestion(Win id);
 
