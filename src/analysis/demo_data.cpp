@@ -3,6 +3,7 @@
 #include "settings/course_settings.h"
 #include "state/database.h"
 #include "state/global_state.h"
+#include "state/decimal.h"
 #include "state/numbers.h"
 
 #include <QFile>
@@ -112,7 +113,7 @@ QString makeDemoDatabase(const QString &path, const DemoOptions &o)
             const int cls = pickClass(rng);
             const double ability = normal(rng) + classLevel[size_t(cls)];
             QVariantList row = {QString::number(20240001 + i), randomName(rng), QString::number(cls)};
-            float total = 0.0f;
+            ScoreSum total;
             for (const QString &c : courses) {
                 if (unit(rng) < o.blankShare) {
                     row << QVariant();
@@ -123,10 +124,10 @@ QString makeDemoDatabase(const QString &path, const DemoOptions &o)
                 // Whole marks mostly, a few half marks, within 0 .. full marks.
                 score = unit(rng) < 0.1 ? std::round(score * 2.0) / 2.0 : std::round(score);
                 score = std::clamp(score, 0.0, f);
-                total += float(score);
                 row << storeSingle(float(score));
+                total.add(row.last().toDouble());
             }
-            row << storeSingle(total);
+            row << total.single();
             ins.run(row);
         }
         t.commit();

@@ -9,6 +9,7 @@
 #include "ui/window_behaviours.h"
 #include "ui/widgets.h"
 #include "state/database.h"
+#include "state/decimal.h"
 #include "state/global_state.h"
 #include "state/numbers.h"
 #include "state/schema.h"
@@ -872,21 +873,22 @@ void Frmcjfx::applyHighlight()
         float low, pass, excellent;
     };
     QHash<QString, Marks> byName;
-    float sumLow = 0, sumPass = 0, sumExc = 0;
+    ScoreSum sumLow, sumPass, sumExc;
     try {
         if (!db_)
             return;
         for (const CourseRecord &course : readCourseTable(*db_)) {
             const Marks m{float(course.low), float(course.pass), float(course.excellent)};
             byName.insert(course.name, m);
-            sumLow += m.low;
-            sumPass += m.pass;
-            sumExc += m.excellent;
+            sumLow.add(course.low);
+            sumPass.add(course.pass);
+            sumExc.add(course.excellent);
         }
     } catch (const DbError &) {
         return;
     }
-    byName.insert(QStringLiteral("总分"), {sumLow, sumPass, sumExc});
+    byName.insert(QStringLiteral("总分"),
+                  {float(sumLow.single()), float(sumPass.single()), float(sumExc.single())});
 
     SqlTableModel *model = TDBGrid1->model();
     // Marks by column of the view; a course the view does not have is skipped.

@@ -3,6 +3,7 @@
 #include "analysis/grade_checks.h"
 #include "analysis/grade_data.h"
 #include "state/database.h"
+#include "state/decimal.h"
 #include "state/numbers.h"
 #include "state/schema.h"
 
@@ -68,7 +69,7 @@ PrepareResult prepareAnalysis(Database &db)
             while (s.next()) {
                 ++out.students;
                 flagClass(s, 4, out.classPresent);
-                float sum = 0.0f;
+                ScoreSum sum;
                 int blanks = 0;
                 for (int i = 0; i < C; ++i) {
                     double v = Blank;
@@ -79,11 +80,11 @@ PrepareResult prepareAnalysis(Database &db)
                     if (isBlank(v))
                         ++blanks;
                     else
-                        sum += float(v);
+                        sum.add(v);
                 }
-                if (!std::isfinite(sum))
+                const double total = sum.single();
+                if (!std::isfinite(total))
                     throw DbError(0, unfitTotalText(shownText(s, 2), shownText(s, 3)));
-                const double total = storeSingle(sum);
                 const ValueType type = s.columnType(1);
                 const bool same =
                     (type == ValueType::Integer || type == ValueType::Real) && s.columnDouble(1) == total;

@@ -1,5 +1,6 @@
 #include "analysis/statistic_rows.h"
 
+#include "state/decimal.h"
 #include "state/numbers.h"
 
 #include <QPair>
@@ -122,12 +123,17 @@ Marks marksOf(const QVector<CourseMark> &courses)
 {
     Marks marks;
     marks.course = courses;
+    ScoreSum full, pass, exc, low;
     for (const CourseMark &m : courses) {
-        marks.sumFull += m.full;
-        marks.sumPass += m.pass;
-        marks.sumExc += m.excellent;
-        marks.sumLow += m.low;
+        full.add(m.full);
+        pass.add(m.pass);
+        exc.add(m.excellent);
+        low.add(m.low);
     }
+    marks.sumFull = float(full.single());
+    marks.sumPass = float(pass.single());
+    marks.sumExc = float(exc.single());
+    marks.sumLow = float(low.single());
     return marks;
 }
 
@@ -173,7 +179,7 @@ std::vector<OutRow> statisticRows(const GradeData &g, const std::vector<int> &sc
     const int C = g.nScore - 1;
     const int R = int(scope.size());
     const size_t n = size_t(g.nScore);
-    std::vector<float> sum(n, 0.0f);
+    std::vector<ScoreSum> sum(n);
     std::vector<int> pass(n, 0), exc(n, 0), low(n, 0), hits(n, 0);
     std::vector<float> P(n), E(n), L(n), F(n);
     for (int c = 0; c < C; ++c) {
@@ -199,7 +205,7 @@ std::vector<OutRow> statisticRows(const GradeData &g, const std::vector<int> &sc
             if (isBlank(v))
                 continue;
             const float f = float(v);
-            sum[c] += f;
+            sum[c].add(v);
             if (f >= P[c])
                 ++pass[c];
             if (f >= E[c])
@@ -237,14 +243,14 @@ std::vector<OutRow> statisticRows(const GradeData &g, const std::vector<int> &sc
         OutRow r = row(RowAverage, toUtf8(QStringLiteral("共%1人").arg(R)));
         for (size_t c = 0; c < n; ++c)
             if (R > 0)
-                r.v[c] = single(round2f(sum[c] / float(R)));
+                r.v[c] = single(round2(sum[c].value() / double(R)));
         out.push_back(std::move(r));
     }
     if (o.difficulty) {
         OutRow r = row(RowDifficulty);
         for (size_t c = 0; c < n; ++c)
             if (R > 0 && F[c] != 0.0f)
-                r.v[c] = single(round2f(sum[c] / float(R) / F[c]));
+                r.v[c] = single(round2(sum[c].value() / double(R) / storeSingle(F[c])));
         out.push_back(std::move(r));
     }
     if (o.maximum) {

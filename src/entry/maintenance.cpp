@@ -4,6 +4,7 @@
 
 #include "state/database.h"
 #include "state/global_state.h"
+#include "state/decimal.h"
 #include "state/numbers.h"
 #include "state/schema.h"
 
@@ -41,7 +42,7 @@ int refreshTotals(Database &db, const QStringList &courses, bool blanksStay)
         while (read.next()) {
             ids << read.value(0).toLongLong();
             QVariantList row;
-            float total = 0;
+            ScoreSum total;
             for (int i = 0; i < cols.size(); ++i) {
                 const QVariant stored = read.value(First + i);
                 QVariant v = stored;
@@ -53,13 +54,13 @@ int refreshTotals(Database &db, const QStringList &courses, bool blanksStay)
                                                            cols[i], v.toString()))
                                : DbError(0, unfitScoreText(read.value(1).toString(), read.value(2).toString(),
                                                            cols[i], valueOf(v)));
-                total += float(valueOf(v));
+                total.add(valueOf(v));
                 row << (blanksStay && stored.isNull() ? stored : v);
             }
-            if (!std::isfinite(total))
+            if (!std::isfinite(total.single()))
                 throw DbError(0, unfitTotalText(read.value(1).toString(), read.value(2).toString()));
             if (hasTotal)
-                row << storeSingle(total);
+                row << total.single();
             values << row;
         }
     }

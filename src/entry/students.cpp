@@ -1,6 +1,7 @@
 #include "entry/students.h"
 
 #include "state/database.h"
+#include "state/decimal.h"
 #include "state/numbers.h"
 #include "state/schema.h"
 
@@ -107,14 +108,14 @@ StudentMatch findStudentByNumber(Database &db, const QString &typed)
 QVariantList storedScores(const QStringList &texts, double *total)
 {
     QVariantList out;
-    float sum = 0;
+    ScoreSum sum;
     for (const QString &t : texts) {
-        const float v = float(val(t.trimmed()));
-        sum += v;
-        out << storeSingle(v);
+        const double v = storeSingle(float(val(t.trimmed())));
+        sum.add(v);
+        out << v;
     }
     if (total)
-        *total = storeSingle(sum);
+        *total = sum.single();
     return out;
 }
 

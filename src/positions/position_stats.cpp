@@ -4,6 +4,7 @@
 
 #include "analysis/ranking.h"
 #include "state/database.h"
+#include "state/decimal.h"
 #include "state/numbers.h"
 #include "state/schema.h"
 
@@ -61,11 +62,12 @@ double positionValue(const Statement &s, int i)
 // adds nothing, a letter counts as 0.
 double positionTotal(const Statement &s, int first, int count)
 {
-    float sum = 0;
+    ScoreSum sum;
     for (int c = 0; c < count; ++c)
         if (!s.isNull(first + c))
-            sum += float(positionValue(s, first + c));
-    return storeSingle(sum);
+            sum.add(positionValue(s, first + c));
+    const double total = sum.single();
+    return std::isfinite(total) ? total : 0.0;
 }
 
 double storedTotal(const Statement &s, int i)

@@ -3,7 +3,9 @@
 #include "state/numbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qv {
@@ -204,6 +206,137 @@ qint64 exactPercentFloor(qint64 n, const QString &percentText)
     if (!x.negative)
         return whole;
     return -whole - (fraction ? 1 : 0);
+}
+
+namespace {
+
+constexpr qint64 MicroLimit = 1000000000000000000LL;  // 10^18: well inside qint64
+
+// The shortest fixed-point text of a score's single ("102.8", "0.0000015").
+std::string singleText(double score)
+{
+    char buf[128];
+    const auto res = fitsSingle(score) ? std::to_chars(buf, buf + sizeof buf, float(score), std::chars_format::fixed)
+                                       : std::to_chars(buf, buf + sizeof buf, score, std::chars_format::general);
+    return res.ec == std::errc() ? std::string(buf, res.ptr) : std::string("0");
+}
+
+// A fixed-point text in millionths, when it has at most six decimals and
+// its size stays well inside the counter.
+bool microsOf(const std::string &t, qint64 &out)
+{
+    size_t i = 0;
+    const bool negative = !t.empty() && t[0] == '-';
+    if (negative)
+        ++i;
+    qint64 whole = 0;
+    for (; i < t.size() && t[i] != '.'; ++i) {
+        if (t[i] < '0' || t[i] > '9' || whole > 100000000000LL)  // 10^11
+            return false;
+        whole = whole * 10 + (t[i] - '0');
+    }
+    qint64 fraction = 0;
+    int places = 0;
+    if (i < t.size()) {
+        for (++i; i < t.size(); ++i, ++places) {
+            if (t[i] < '0' || t[i] > '9' || places >= 6)
+                return false;
+            fraction = fraction * 10 + (t[i] - '0');
+        }
+    }
+    for (; places < 6; ++places)
+        fraction *= 10;
+    out = whole * 1000000 + fraction;
+    if (negative)
+        out = -out;
+    return true;
+}
+
+QString microsText(qint64 micros)
+{
+    const bool negative = micros < 0;
+    const qint64 m = negative ? -micros : micros;
+    QString out = QString::number(m / 1000000);
+    QString fraction = QStringLiteral("%1").arg(m % 1000000, 6, 10, QLatin1Char('0'));
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        out += u'.' + fraction;
+    return negative && m != 0 ? u'-' + out : out;
+}
+
+}  // namespace
+
+void ScoreSum::add(double score)
+{
+    if (!std::isfinite(score)) {
+        // Beyond any number: the sum cannot be stored; kept so single() says so.
+        others_ << (score < 0 ? QStringLiteral("-1e999") : QStringLiteral("1e999"));
+        return;
+    }
+    const std::string t = singleText(score);
+    qint64 m = 0;
+    if (microsOf(t, m) && std::abs(micros_ + m) < MicroLimit) {
+        micros_ += m;
+        return;
+    }
+    others_ << QString::fromLatin1(t.c_str());
+}
+
+QString ScoreSum::text() const
+{
+    if (others_.isEmpty())
+        return microsText(micros_);
+    QStringList all = others_;
+    all << microsText(micros_);
+    return exactDecimalSum(all);
+}
+
+namespace {
+
+// The nearest T to a plain decimal text; infinity beyond T's range.
+template <typename T>
+T nearestOf(const QString &text)
+{
+    const QByteArray b = text.toLatin1();
+    T v = 0;
+    const auto res = std::from_chars(b.constData(), b.constData() + b.size(), v);
+    if (res.ec == std::errc::result_out_of_range) {
+        const bool negative = b.startsWith('-');
+        if (b.mid(negative ? 1 : 0).startsWith("0"))
+            return T(0);  // too small for T
+        return negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+    }
+    return v;
+}
+
+}  // namespace
+
+double ScoreSum::value() const
+{
+    for (const QString &o : others_)
+        if (o.endsWith(QLatin1String("e999")))
+            return o.startsWith(u'-') ? -std::numeric_limits<double>::infinity()
+                                      : std::numeric_limits<double>::infinity();
+    return nearestOf<double>(text());
+}
+
+double ScoreSum::single() const
+{
+    if (!std::isfinite(value()))
+        return value();
+    // Rounded from the decimal text to the nearest single directly, not
+    // through a double, which could round twice.
+    const float f = nearestOf<float>(text());
+    return std::isfinite(f) ? storeSingle(f) : double(f);
+}
+
+double sumScores(std::span<const double> scores)
+{
+    ScoreSum s;
+    for (double v : scores)
+        s.add(v);
+    return s.single();
 }
 
 }  // namespace qv

@@ -204,6 +204,10 @@ QString numberText(double x)
 {
     if (!std::isfinite(x))
         return QStringLiteral("0");
+    // A single widened to a double (72.30000305175781) is written as the
+    // single's own shortest text (72.3).
+    if (std::fabs(x) <= double(FLT_MAX) && double(float(x)) == x)
+        x = storeSingle(float(x));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", x);
     QString s = QString::fromLatin1(buf);

@@ -1,6 +1,7 @@
 #include "state/schema.h"
 
 #include "state/database.h"
+#include "state/decimal.h"
 #include "state/global_state.h"
 #include "state/numbers.h"
 
@@ -91,13 +92,13 @@ void writeDefaultBands(Database &db)
             ins.run({QString::number(k), course, storeSingle(lo), storeSingle(hi)});
         }
     };
-    float sum = 0.0f;
+    ScoreSum sum;
     for (const CourseRecord &course : readCourseTable(db)) {
         const float full = float(course.full);
-        sum += full;
+        sum.add(course.full);
         writeSix(course.name, full);
     }
-    writeSix(QStringLiteral("总分"), sum);
+    writeSix(QStringLiteral("总分"), float(sum.single()));
     t.commit();
 }
 

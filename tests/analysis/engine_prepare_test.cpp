@@ -2,6 +2,7 @@
 // checked against what the tables themselves say.
 #include "analysis/demo_data.h"
 #include "engine_support.h"
+#include "state/numbers.h"
 
 #include <cmath>
 
@@ -30,6 +31,49 @@ TEST(EnginePrepare, BlanksBecomeZeroTotalsAreSummedAndClassesFlagged)
     expected[3] = expected[2] = expected[30] = true;  // 2.5 goes to the even 2
     EXPECT_EQ(p.classPresent, expected);
     EXPECT_EQ(classesPresent(*db), expected);
+}
+
+// One-decimal scores: totals are exact decimal sums, equal sums share their
+// ranks in the grade and the class, and the averages have no noise.
+TEST(EnginePrepare, OneDecimalScoresGiveExactTotalsAndSharedRanks)
+{
+    Fixture fx;
+    const QStringList courses{"语文", "数学", "英语", "物理", "化学"};
+    QList<CourseRow> rows;
+    for (const QString &c : courses)
+        rows << CourseRow{c, 150, 90, 120, 45};
+    auto db = fx.gradeDb("a.mdb", rows);
+    const struct {
+        const char *number;
+        QVariantList scores;
+        QString total;
+        int gradeRank;
+    } students[] = {
+        {"1", {102.8, 115.3, 83.7, 92, 77.8}, "471.6", 2},
+        {"2", {98.6, 101.2, 88.3, 95.1, 109.9}, "493.1", 1},
+        {"3", {110, 110, 110, 71.6, 70}, "471.6", 2},
+        {"4", {88.8, 99.9, 77.7, 66.6, 111.1}, "444.1", 4},
+    };
+    for (const auto &s : students)
+        Fixture::addStudent(*db, s.number, "某", "1", s.scores);
+    analyse(*db, optionsFor(*db, StatOptions::all()));
+    QStringList totals, expectedTotals;
+    for (const auto &s : students)
+        expectedTotals << s.total;
+    for (const QVariantList &r : db->query("select 总分 from xscj order by rowid").rows)
+        totals << shownText(r[0]);
+    EXPECT_EQ(totals, expectedTotals);
+    for (const auto &s : students) {
+        const auto row = db->query("select 总分, 级名次, 班名次 from 级名次 where 学号=?", {s.number});
+        ASSERT_EQ(row.size(), 1) << s.number;
+        EXPECT_EQ(shownText(row.rows[0][0]), s.total) << s.number;
+        EXPECT_EQ(row.rows[0][1].toInt(), s.gradeRank) << s.number;
+        EXPECT_EQ(row.rows[0][2].toInt(), s.gradeRank) << s.number;
+    }
+    // (471.6 + 493.1 + 471.6 + 444.1) / 4 = 470.1; 物理: (92 + 95.1 + 71.6 + 66.6) / 4 = 81.325 -> 81.33.
+    EXPECT_EQ(numberText(stat(*db, "级名次", "科人平分", "总分")), "470.1");
+    EXPECT_EQ(numberText(stat(*db, "级名次", "科人平分", "物理")), "81.33");
+    EXPECT_EQ(numberText(stat(*db, "级名次", "科满分", "总分")), "750");
 }
 
 TEST(EnginePrepare, RefusesADatabaseWithoutGradeTable)

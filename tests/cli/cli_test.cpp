@@ -178,3 +178,35 @@ TEST_F(Cli, ExportNeverOverwritesAFile)
     }
     EXPECT_EQ(Database::open(file)->rowCount("xscj"), 10);
 }
+
+TEST_F(Cli, AnalyzeGivesExactTotalsAndSharedRanksForOneDecimalScores)
+{
+    const QString file = fx.file("dec.mdb");
+    {
+        auto db = fx.gradeDb("dec.mdb", {{"语文", 150}, {"数学", 150}, {"英语", 150}, {"物理", 100}, {"化学", 100}});
+        test::Fixture::addStudent(*db, "1", "甲", "1", {102.8, 115.3, 83.7, 92, 77.8});
+        test::Fixture::addStudent(*db, "2", "乙", "1", {110, 110, 110, 71.6, 70});
+        test::Fixture::addStudent(*db, "3", "丙", "2", {98.6, 101.2, 88.3, 95.1, 109.9});
+    }
+    const CliRun r = cli({"analyze", file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    {
+        auto db = Database::open(file);
+        const QueryResult q = db->query("select 学号, 总分, 级名次 from 级名次 where 学号<>'******' order by 学号");
+        ASSERT_EQ(q.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(q.rows[i][1].toDouble(), (QList<double>{471.6, 471.6, 493.1}[i])) << i;
+        EXPECT_EQ(q.rows[0][2].toInt(), 2);
+        EXPECT_EQ(q.rows[1][2].toInt(), 2);
+        EXPECT_EQ(q.rows[2][2].toInt(), 1);
+    }
+    // The exported numeric cells hold the totals as they are.
+    const QString out = fx.file("dec.xlsx");
+    ASSERT_EQ(cli({"export", file, out, "xscj"}).code, 0);
+    const Sheet sheet = SheetReader::read(out, 0);
+    const int total = int(sheet.columns.indexOf("总分"));
+    ASSERT_GE(total, 0);
+    ASSERT_EQ(sheet.rows.size(), 3);
+    EXPECT_EQ(sheet.rows[0][total].toDouble(), 471.6);
+    EXPECT_EQ(sheet.rows[2][total].toDouble(), 493.1);
+}

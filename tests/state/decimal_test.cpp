@@ -3,6 +3,11 @@
 #include "state/decimal.h"
 #include "state/numbers.h"
 
+#include <QVariant>
+
+#include <cmath>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -91,4 +96,65 @@ TEST(TextWidth, CountsCharactersNotUtf16Units)
         EXPECT_EQ(textWidth(QString::fromUtf8(c.text)), c.width) << c.text;
     // A lone half of a pair is one character.
     EXPECT_EQ(textWidth(QString(QChar(0xD840)) + QStringLiteral("A")), 2);
+}
+
+// Totals are exact decimal sums stored as the nearest single, and shown as
+// that single's shortest text; a running single sum would give 471.59998.
+TEST(ScoreSums, TotalsAreTheExactDecimalSumShownWithoutNoise)
+{
+    const struct {
+        std::vector<double> scores;
+        const char *shown;
+    } cases[] = {
+        {{102.8, 115.3, 83.7, 92, 77.8}, "471.6"},
+        {{110, 110, 110, 71.6, 70}, "471.6"},
+        {{98.6, 101.2, 88.3, 95.1, 109.9}, "493.1"},
+        {{88.8, 99.9, 77.7, 66.6, 111.1}, "444.1"},
+        {{0.1, 0.2}, "0.3"},
+        {{72.35, 0.05}, "72.4"},
+        {{-0.5, 0.5}, "0"},
+        {{149.5, 148.5, 100.25}, "398.25"},
+        {{}, "0"},
+    };
+    int running = 0;  // rows a running single sum gets wrong: the table must hold some
+    for (const auto &c : cases) {
+        const double total = sumScores(c.scores);
+        EXPECT_EQ(numberText(total), c.shown);
+        EXPECT_EQ(shownText(QVariant(total)), c.shown);
+        float f = 0;
+        for (double v : c.scores)
+            f += float(v);
+        running += numberText(storeSingle(f)) != c.shown;
+    }
+    EXPECT_EQ(running, 3);
+
+    // Equal decimal sums are stored equal: the two students rank together.
+    const std::vector<double> a{102.8, 115.3, 83.7, 92, 77.8}, b{110, 110, 110, 71.6, 70};
+    EXPECT_EQ(sumScores(a), sumScores(b));
+
+    // Added one by one gives the same; the exact text is kept too.
+    ScoreSum s;
+    for (double v : a)
+        s.add(v);
+    EXPECT_EQ(s.text(), "471.6");
+    EXPECT_EQ(s.single(), sumScores(a));
+    // Scores with more decimals than the counter keeps, and ones too large
+    // for a single.
+    ScoreSum fine;
+    fine.add(0.0000015);
+    fine.add(1.5);
+    EXPECT_EQ(fine.text(), "1.5000015");
+    ScoreSum huge;
+    huge.add(3e38);
+    huge.add(3e38);
+    EXPECT_TRUE(std::isinf(huge.single()));
+}
+
+TEST(ScoreSums, ASingleWidenedToADoubleIsShownAsTheSingle)
+{
+    EXPECT_EQ(numberText(double(72.3f)), "72.3");
+    EXPECT_EQ(numberText(double(471.6f)), "471.6");
+    EXPECT_EQ(shownText(QVariant(double(0.1f))), "0.1");
+    EXPECT_EQ(numberText(0.1 + 0.2), "0.3");  // a double stays a double
+    EXPECT_EQ(numberText(123456789012), "123456789012");
 }
