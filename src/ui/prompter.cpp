@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace qv {
@@ -15,27 +16,54 @@ namespace qv {
 namespace {
 Prompter *current = nullptr;
 
-QWidget *parentWindow() { return QApplication::activeWindow(); }
+// The window a box belongs to: the active window, unless it is being
+// closed. A window handing over to the next one is closed (hidden, and
+// deleted later when it is a delete-on-close window) while it may still be
+// the active one; the deletion would run inside the box's own event loop and
+// take the box with it. Such a box has no parent.
+QWidget *parentWindow()
+{
+    QWidget *w = QApplication::activeWindow();
+    if (!w || !w->isVisible())
+        return nullptr;
+    return w;
+}
 
 // A box shown while the program is busy (a password asked half-way through
 // a long run) has the normal pointer over it; the hourglass comes back when
-// it closes.
-int execShown(QDialog &d)
+// it closes. Returns Rejected when the box went with its window while it was
+// open (the caller must then not touch it).
+int execShown(QDialog *d)
 {
+    const QPointer<QDialog> alive(d);
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const int r = d.exec();
+    const int r = d->exec();
     if (busy)
         QApplication::restoreOverrideCursor();
+    return alive ? r : int(QDialog::Rejected);
+}
+
+// Runs a box made on the heap and deletes it afterwards, unless its window
+// already took it along.
+template <typename Dialog>
+int execOwned(std::unique_ptr<Dialog> &d)
+{
+    const QPointer<QDialog> alive(d.get());
+    const int r = execShown(d.get());
+    if (!alive) {
+        (void)d.release();
+        return QDialog::Rejected;
+    }
     return r;
 }
 
 void box(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
-    QMessageBox m(icon, title, text, QMessageBox::Ok, parentWindow());
-    m.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-    execShown(m);
+    auto m = std::make_unique<QMessageBox>(icon, title, text, QMessageBox::Ok, parentWindow());
+    m->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    execOwned(m);
 }
 }  // namespace
 
@@ -53,12 +81,13 @@ void QtPrompter::notice(const QString &title, const QString &text) { box(QMessag
 
 bool QtPrompter::ask(const QString &title, const QString &text)
 {
-    QMessageBox m(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parentWindow());
-    m.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
-    m.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
-    m.setDefaultButton(QMessageBox::Yes);
-    m.setEscapeButton(QMessageBox::No);
-    return execShown(m) == QMessageBox::Yes;
+    auto m = std::make_unique<QMessageBox>(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                                           parentWindow());
+    m->button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    m->button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+    m->setDefaultButton(QMessageBox::Yes);
+    m->setEscapeButton(QMessageBox::No);
+    return execOwned(m) == QMessageBox::Yes;
 }
 
 std::unique_ptr<QInputDialog> makeInputDialog(QWidget *parent, const QString &title, const QString &prompt,
@@ -80,7 +109,7 @@ std::unique_ptr<QInputDialog> makeInputDialog(QWidget *parent, const QString &ti
 std::optional<QString> QtPrompter::input(const QString &title, const QString &prompt, const QString &defaultText)
 {
     auto d = makeInputDialog(parentWindow(), title, prompt, defaultText);
-    if (execShown(*d) != QDialog::Accepted)
+    if (execOwned(d) != QDialog::Accepted)
         return std::nullopt;
     return d->textValue();
 }
@@ -131,7 +160,7 @@ std::optional<QString> fileDialog(bool save, const QString &title, const QString
                                   const QString &ext)
 {
     auto d = makeFileDialog(parentWindow(), save, title, filter, index, ext);
-    if (execShown(*d) != QDialog::Accepted || d->selectedFiles().isEmpty())
+    if (execOwned(d) != QDialog::Accepted || d->selectedFiles().isEmpty())
         return std::nullopt;
     const QString f = d->selectedFiles().constFirst();
     if (QFileInfo(f).fileName().isEmpty())
@@ -154,9 +183,11 @@ std::optional<QString> QtPrompter::saveFile(const QString &title, const QString 
 
 QString QtPrompter::password()
 {
-    PwdDialog d(parentWindow());
-    execShown(d);
-    return d.password();
+    auto d = std::make_unique<PwdDialog>(parentWindow());
+    execOwned(d);
+    if (!d)
+        return {};
+    return d->password();
 }
 
 void QtPrompter::beep() { QApplication::beep(); }

@@ -4,6 +4,7 @@
 #include "state/database.h"
 #include "state/global_state.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHash>
 
@@ -144,6 +145,18 @@ bool closeAsksExit(QWidget *window, QCloseEvent *event, ExitQuestion question)
         return false;
     }
     closeCompanionWindows();
+    // Every other window goes too (the help window above all, which would
+    // keep the program running), without a question of its own.
+    QList<QPointer<QWidget>> others;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible())
+            others << w;
+    for (const QPointer<QWidget> &w : others) {
+        if (!w)
+            continue;
+        setConfirmExit(w, false);
+        w->close();
+    }
     event->accept();
     return true;
 }

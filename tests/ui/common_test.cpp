@@ -254,11 +254,19 @@ TEST(WindowFlow, ExitQuestionAndQuietClose)
     EXPECT_FALSE(closeAsksExit(&w, &kept, ExitQuestion::Program));
     EXPECT_FALSE(kept.isAccepted());
     EXPECT_TRUE(find->isVisible());
+    // The help window and any other window go with 是 too, without asking.
+    HelpWindow::instance()->show();
+    ASSERT_TRUE(HelpWindow::current()->isVisible());
+    QWidget other;
+    setConfirmExit(&other, true);
+    other.show();
     p.yes();
     QCloseEvent ends;
     EXPECT_TRUE(closeAsksExit(&w, &ends, ExitQuestion::Start));
     EXPECT_TRUE(ends.isAccepted());
     EXPECT_FALSE(find->isVisible());
+    EXPECT_FALSE(HelpWindow::current() && HelpWindow::current()->isVisible());
+    EXPECT_FALSE(other.isVisible());
     ASSERT_EQ(p.boxes.size(), 2);
     EXPECT_EQ(p.boxes[0].title, "操作提示");
     EXPECT_EQ(p.boxes[0].text, exitQuestionText(ExitQuestion::Program));
@@ -349,4 +357,50 @@ TEST(QtDialogs, ABoxAskedWhileBusyHasTheNormalPointerAndTheHourglassComesBack)
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QApplication::restoreOverrideCursor();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A window that shows a box as soon as it is on screen, the way the exam
+// preparation window warns about a missing room table.
+class BoxAtOnce : public QWidget {
+public:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        QTimer::singleShot(0, this, [] { prompter().warn("操作提示", "考场考号信息不存在"); });
+    }
+};
+
+TEST(QtDialogs, ABoxShownRightAfterAHandOverNeverBelongsToTheWindowBeingClosed)
+{
+    QtPrompter real;
+    setPrompter(&real);
+    registerWindow(Win::Main, [] { return new QWidget; });
+    registerWindow(Win::ExamPrep, [] { return new BoxAtOnce; });
+    QPointer<QWidget> from = showWindow(Win::Main);
+    ASSERT_TRUE(from);
+    from->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(from));
+
+    // Closes the box once it is up, noting the window it belongs to.
+    bool boxShown = false;
+    QWidget *boxParent = nullptr;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            boxShown = true;
+            boxParent = box->parentWidget();
+            box->close();
+        }
+    });
+    closer.start(5);
+    ASSERT_TRUE(handOver(from, Win::ExamPrep));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxShown && !QApplication::activeModalWidget(); }, 5000));
+    closer.stop();
+    EXPECT_TRUE(boxShown);
+    EXPECT_TRUE(boxParent == nullptr || boxParent == openWindow(Win::ExamPrep));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return from.isNull(); }, 5000));  // deleted as it closed
+
+    delete openWindow(Win::ExamPrep);
+    resetWindowFlow();
+    setPrompter(nullptr);
 }
