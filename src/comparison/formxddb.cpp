@@ -187,9 +187,8 @@ void Formxddb::showTable()
     TDBGrid1->refresh();
 }
 
-void Formxddb::rowClicked()
+void Formxddb::rowClicked(int row)
 {
-    const int row = TDBGrid1->currentRow();
     if (row >= 0)
         Textxh->setText(TDBGrid1->model()->rawValue(row, QStringLiteral("学号")).toString());
 }

@@ -62,7 +62,7 @@ private:
     Database *database();
     QStringList courses();
     void showTable();
-    void rowClicked();
+    void rowClicked(int row);
 
     std::unique_ptr<Database> db_;
     bool asking_ = false;  // 关 闭 pressed: the close asks first

@@ -18,14 +18,15 @@ const QString Total = QStringLiteral("总分");
 
 // The rowid of the student's row of 级名次: the number as typed first, then
 // its numeric form, then a stored number whose numeric form it is ("007"
-// for 7). 0 when none.
+// for 7). 0 when none. A statistic row (学号 ******) is never a student.
 qint64 rankRowOf(Database &db, const QString &typed)
 {
     const QString shown = typed.trimmed();
     const QString rank = quoteName(analysis::GradeRankTable);
     auto first = [&](const QString &number) -> qint64 {
-        const auto id = db.scalar(
-            QStringLiteral("select rowid from %1 where %2=? order by rowid limit 1").arg(rank, quoteName(Number)), {number});
+        const auto id = db.scalar(QStringLiteral("select rowid from %1 where %2=? and trim(%2)<>? order by rowid limit 1")
+                                      .arg(rank, quoteName(Number)),
+                                  {number, StatMark});
         return id ? id->toLongLong() : 0;
     };
     if (const qint64 id = first(shown))

@@ -4,6 +4,7 @@
 #include "state/database.h"
 #include "state/import_source.h"
 #include "state/numbers.h"
+#include "state/schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -151,7 +152,8 @@ QString searchNumber(const QString &typed)
 int findNumber(const QVector<QVariant> &numbers, const QString &typed)
 {
     const QString shown = typed.trimmed();
-    if (shown.isEmpty())
+    // A statistic row (学号 ******) is never a student.
+    if (shown.isEmpty() || shown == StatMark)
         return -1;
     for (int i = 0; i < numbers.size(); ++i)
         if (numberTextOf(numbers[i]) == shown)

@@ -30,7 +30,8 @@ bool deleteCourse(Database &db, const QString &name);
 // of TestTable over. Existing one: copies xscj to tempxscj, rebuilds it with
 // the new course columns and carries students and scores over by course name.
 // The carried-over students get their 总分 over the new courses (blank
-// scores stay blank).
+// scores stay blank). While TestTable is kept, a course that the old xscj
+// did not have takes the scores of the TestTable column of its name.
 // Everything runs in one transaction. Returns an empty text when done,
 // otherwise the message to show (nothing was changed then).
 struct FinishResult {
@@ -39,5 +40,13 @@ struct FinishResult {
     QString message;
 };
 FinishResult finishCourses(Database &db, bool newDatabase, bool importPending);
+
+// The columns of TestTable that hold scores (at least one number) but that
+// no course of `courses` takes: their scores would not reach xscj. 学号,
+// 考号, 姓名, 性别, 班级, 总分 and 名次 are never counted. Empty when there is
+// no TestTable.
+QStringList untakenScoreColumns(Database &db, const QStringList &courses);
+// The question 完 成 asks before going on without those columns.
+QString untakenScoresQuestion(const QStringList &columns);
 
 }  // namespace qv

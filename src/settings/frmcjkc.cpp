@@ -368,6 +368,18 @@ void Frmcjkc::finish()
         return;
     auto &g = gs();
     const bool isNew = g.OpenMode == openmode::New;
+    // Scores of the import that no course takes are named before they are left behind.
+    if (g.ImportPending) {
+        QStringList untaken;
+        try {
+            untaken = untakenScoreColumns(*db_, readCourseNames(*db_));
+        } catch (const DbError &e) {
+            prompter().warn(QStringLiteral("操作提示"), e.text());
+            return;
+        }
+        if (!untaken.isEmpty() && !prompter().ask(QStringLiteral("操作询问"), untakenScoresQuestion(untaken)))
+            return;
+    }
     // Nothing of this window may hold xscj while it is rebuilt.
     TDBGrid1->release();
     FinishResult r = finishCourses(*db_, isNew, g.ImportPending);

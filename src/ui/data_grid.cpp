@@ -495,8 +495,10 @@ void DataGrid::setStriped(bool on) { view_->setAlternatingRowColors(on); }
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress)
-        Q_EMIT clicked();
+    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QModelIndex at = view_->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        Q_EMIT clicked(at.isValid() ? at.row() : -1);
+    }
     if (watched == view_ && event->type() == QEvent::KeyPress && !locked_) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Delete) {

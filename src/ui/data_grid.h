@@ -164,8 +164,10 @@ public:
     bool striped() const { return view_->alternatingRowColors(); }
 
 Q_SIGNALS:
-    // A mouse click in the grid.
-    void clicked();
+    // A mouse press in the grid, with the row under the pointer (-1 below
+    // the last row). Sent before the current row moves there: a handler
+    // takes the row from here, not from currentRow().
+    void clicked(int row);
     // The current row changed (by the user or the program).
     void rowChanged(int row);
 

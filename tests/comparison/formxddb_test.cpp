@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTest>
 #include <QTextBrowser>
 
 using namespace qv;
@@ -108,10 +110,36 @@ TEST(StudentCompareWindow, PickDeleteAndChart)
     EXPECT_EQ(p.boxes[0].text, "选定学生成绩对比表中已经有学号为101的这个学生！请不要重复输入，或确定是否学号搞错。");
     EXPECT_EQ(column(w.TDBGrid1, "学号"), (QStringList{"101", "302"}));
 
-    // A click on a row puts its number in the box.
-    w.TDBGrid1->setCurrentRow(1);
-    Q_EMIT w.TDBGrid1->clicked();
-    EXPECT_EQ(w.Textxh->text(), "302");
+    // A click on a row puts that row's number in the box, whichever row was
+    // current before (the press comes before the current row moves).
+    w.Textxh->setText("201");
+    w.Commandxdxs->click();
+    ASSERT_EQ(column(w.TDBGrid1, "学号"), (QStringList{"101", "302", "201"}));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const struct {
+        int current, clicked;
+        QString number;
+    } clicks[] = {{2, 0, "101"}, {0, 1, "302"}, {0, 2, "201"}, {-1, 2, "201"}};
+    for (const auto &c : clicks) {
+        w.Textxh->clear();
+        w.TDBGrid1->setCurrentRow(c.current);
+        QTableView *view = w.TDBGrid1->view();
+        const QRect cell = view->visualRect(view->model()->index(c.clicked, 0));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(w.Textxh->text(), c.number) << c.current << " -> " << c.clicked;
+        EXPECT_EQ(w.TDBGrid1->currentRow(), c.clicked);
+    }
+    // 删除 after a click takes the clicked student, and keeps the others.
+    w.TDBGrid1->setCurrentRow(0);
+    QTest::mouseClick(w.TDBGrid1->view()->viewport(), Qt::LeftButton, {},
+                      w.TDBGrid1->view()->visualRect(w.TDBGrid1->view()->model()->index(2, 0)).center());
+    p.clear();
+    p.yes();
+    w.Commanddel->click();
+    EXPECT_EQ(column(w.TDBGrid1, "学号"), (QStringList{"101", "302"}));
+    w.hide();
 
     // The chart with 总分: one row per student, in the order picked.
     p.clear();

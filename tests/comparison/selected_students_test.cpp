@@ -63,6 +63,12 @@ TEST(SelectedStudents, PickedByTheNumericFormOnceOnly)
     EXPECT_EQ(r.problem, PickProblem::NotFound);
     EXPECT_EQ(pickProblemText(r), QStringLiteral("本次成绩中没有找到学号为 456 的学生！请确定学号是否正确。"));
     EXPECT_EQ(pickStudent(*db, TwoCourses, QStringLiteral("  ")).problem, PickProblem::EmptyNumber);
+
+    // A statistic row of 级名次 is never a student.
+    ASSERT_TRUE(db->scalar(QStringLiteral("select 1 from 级名次 where 学号='******'")));
+    for (const QString &typed : {QStringLiteral("******"), QStringLiteral(" ****** ")})
+        EXPECT_EQ(pickStudent(*db, TwoCourses, typed).problem, PickProblem::NotFound) << typed.toStdString();
+    EXPECT_EQ(db->rowCount(picked::Table), 3);
 }
 
 TEST(SelectedStudents, DeleteByTheNumericFormAndTellWhenNothingMatched)

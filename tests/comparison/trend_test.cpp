@@ -204,6 +204,10 @@ TEST(Trend, ANumberThatIsNoNumberIsKeptAsTyped)
     EXPECT_EQ(findNumber(numbers, QStringLiteral("000")), 0);
     // "B7" is not the number 0.
     EXPECT_EQ(findNumber(numbers, QStringLiteral("B7")), -1);
+    // A statistic row is never a student.
+    const QVector<QVariant> withStatistics{QStringLiteral("12"), QStringLiteral("******")};
+    EXPECT_EQ(findNumber(withStatistics, QStringLiteral("12")), 0);
+    EXPECT_EQ(findNumber(withStatistics, QStringLiteral(" ****** ")), -1);
 
     auto db = Database::open(file);
     ChooseResult r = chooseStudent(*db, QStringLiteral(" A12 "));

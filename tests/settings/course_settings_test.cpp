@@ -401,3 +401,64 @@ TEST(CourseSettings, ANewDatabaseThatCannotBeMadeIsToldAndGoesBackToTheStartWind
     delete start.data();
     resetWindowFlow();
 }
+
+// An import as the start window leaves it (made here by SQL): TestTable with
+// 语文, 英语 and a remark column; kcinfo empty; ImportPending set.
+TEST(CourseSettings, ScoresOfAnImportAreNeverDroppedSilently)
+{
+    MainRecorder flow;
+    test::ScriptedPrompter p;
+    test::Fixture fx;
+    const QString path = fx.file("imp.mdb");
+    createGradeDatabase(path);
+    {
+        auto db = Database::open(path);
+        db->exec("create table TestTable(学号 text, 姓名 text, 班级 text, 总分 real, 语文 real, 英语 text, 备注 text)");
+        db->exec("insert into TestTable values('101','甲','1',184.5,96.5,'88','好')");
+        db->exec("insert into TestTable values('102','乙','1',70.5,null,'70.5',null)");
+    }
+    gs().reset();
+    gs().DatabasePath = path;
+    gs().OpenMode = openmode::New;
+    gs().ImportPending = true;
+    const QString sure = "您确定“课程信息表”内容无误吗？如果需要再检查一下，就按“否”！";
+    {
+        Frmcjkc w;
+        // No course at all: both score columns are named; 否 stays and builds nothing.
+        p.yes().no();
+        w.finish();
+        ASSERT_EQ(p.kinds(), (QStringList{"ask", "ask"}));
+        EXPECT_EQ(p.boxes[1].title, "操作询问");
+        EXPECT_EQ(p.boxes[1].text, untakenScoresQuestion({"语文", "英语"}));
+        EXPECT_TRUE(p.boxes[1].text.startsWith("导入的数据中，“语文”、“英语”这些列里有成绩"));
+        EXPECT_EQ(flow.shown, 0);
+        EXPECT_FALSE(Database::open(path)->tableExists("xscj"));
+
+        // 语文 set: only 英语 is named; 是 goes on without it.
+        typeCourse(w, "语文", "120");
+        p.clear();
+        p.yes().yes();
+        w.finish();
+        EXPECT_EQ(p.texts(), (QStringList{sure, untakenScoresQuestion({"英语"})}));
+        EXPECT_EQ(flow.shown, 1);
+    }
+    auto db = Database::open(path);
+    EXPECT_EQ(db->query("select 学号, 语文 from xscj order by rowid").rows,
+              (QVector<QVariantList>{{"101", 96.5}, {"102", QVariant()}}));
+
+    // 英语 added later takes its scores from TestTable, by 学号; the totals follow.
+    gs().OpenMode = openmode::Existing;
+    gs().ImportPending = false;
+    db->exec("update xscj set 语文=100 where 学号='102'");
+    db->exec("insert into xscj(学号, 姓名, 班级) values('103','丙','1')");
+    {
+        Frmcjkc w;
+        typeCourse(w, "英语", "150");
+        p.clear();
+        p.yes();
+        w.finish();
+        EXPECT_EQ(p.texts(), QStringList{sure});  // nothing is left behind: no question
+    }
+    EXPECT_EQ(db->query("select 学号, 语文, 英语, 总分 from xscj order by rowid").rows,
+              (QVector<QVariantList>{{"101", 96.5, 88.0, 184.5}, {"102", 100.0, 70.5, 170.5}, {"103", QVariant(), QVariant(), 0.0}}));
+}
