@@ -394,6 +394,13 @@ TEST(QtDialogs, ABoxShownRightAfterAHandOverNeverBelongsToTheWindowBeingClosed)
     });
     closer.start(5);
     ASSERT_TRUE(handOver(from, Win::ExamPrep));
+    // On a desktop the window system's activation of the old window may still
+    // arrive after it was hidden: it is the active window once more.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(from);
+    QT_WARNING_POP
+    ASSERT_EQ(QApplication::activeWindow(), from.data());
     EXPECT_TRUE(QTest::qWaitFor([&] { return boxShown && !QApplication::activeModalWidget(); }, 5000));
     closer.stop();
     EXPECT_TRUE(boxShown);
