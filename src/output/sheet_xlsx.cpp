@@ -352,7 +352,7 @@ Sheet XlsxBook::read(int index) const
                         }
                     }
                 }
-                if (!v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+                if (!v.isNull())
                     grid.set(row, col, std::move(v));
             }
             if (x.hasError())
