@@ -36,12 +36,12 @@ bool isSpreadsheet(const QString &path)
     return kind == FileKind::Office || kind == FileKind::Zip;
 }
 
-// The columns that are not the student's own data become courses.
-bool isStudentColumn(const QString &name)
+// The columns that are not the student's own data become courses: the
+// fixed columns are the windows' own; an exam number is never a course here
+// either, since every other column becomes one without a look by the user.
+bool isStudentColumn(const QString &name, ImportKind kind)
 {
-    static const QStringList fixed = {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("班级"),
-                                      QStringLiteral("总分"), QStringLiteral("考号")};
-    return fixed.contains(name);
+    return isFixedImportColumn(name, kind) || name == QStringLiteral("考号");
 }
 
 // The table to read of a database source when none is named: xscj of a grade
@@ -113,8 +113,10 @@ int runImport(const QStringList &args)
 
     // Read and check the source first: nothing is made when it fails.
     ImportTable data;
+    ImportKind kind = ImportKind::Database;
     try {
         if (isSpreadsheet(source)) {
+            kind = ImportKind::Sheet;
             QString name = haveSheet ? sheet.trimmed() : table.trimmed();
             if (name.isEmpty()) {
                 // The first sheet (a .csv has only one).
@@ -169,7 +171,7 @@ int runImport(const QStringList &args)
     // as in the course settings window.
     QStringList courses;
     for (const QString &name : data.sourceNames())
-        if (!name.isEmpty() && !isStudentColumn(name)) {
+        if (!name.isEmpty() && !isStudentColumn(name, kind)) {
             const QString why = courseNameProblem(name, courses);
             if (!why.isEmpty()) {
                 err(QStringLiteral("导入失败：") + why);

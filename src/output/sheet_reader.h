@@ -1,12 +1,15 @@
 // Reads one sheet of a spreadsheet file: .xls (Excel 97-2003 and Excel
-// 5.0/95) through our own reader, .xlsx and .ods through orcus. The first row
+// 5.0/95), .xlsx (transitional and strict) and .ods through our own readers
+// (sheet_xls, sheet_xlsx, sheet_ods). The first row
 // gives the column names, the rows below it the data: numbers as doubles,
 // texts as QString, empty cells as null values; an .xls number shown as a
-// date or time reads as its text ("2024-09-01", "08:30:00").
+// date or time reads as its text ("2024-09-01", "08:30:00"), a boolean as 1
+// or 0. A cell's text is at most MaxCellText characters: a longer one is
+// refused, as a sheet larger than MaxSheetCells is.
 //
 // The files come from users, so nothing in them is trusted: every offset,
 // length and chain of an .xls file is checked, a zip's directory and every
-// part's checksum are checked before orcus parses it, and a sheet may not
+// part's checksum are checked before its XML is parsed, and a sheet may not
 // need more than MaxSheetCells cells. A file that fails a check is refused
 // with "文件已损坏，无法读取" in the message; it is never read in part.
 #pragma once

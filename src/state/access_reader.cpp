@@ -89,8 +89,8 @@ Header header(const QString &path)
     const QByteArray head = f.read(0x20);
     if (!accessHead(head))
         return Header::NotAccess;
-    const quint32 version = quint8(head[0x14]) | quint32(quint8(head[0x15])) << 8 | quint32(quint8(head[0x16])) << 16 |
-                            quint32(quint8(head[0x17])) << 24;
+    // libmdb goes by the version's low byte: Access 2010 writes 0x103 (ACE 14).
+    const quint8 version = quint8(head[0x14]);
     if (version > MDB_VER_ACCDB_2019 || f.size() < 3 * JetPage)
         return Header::Unreadable;
     return Header::Access;
@@ -118,14 +118,21 @@ using Handle = std::unique_ptr<MdbHandle, Closer>;
 
 QString fromUtf8(const char *s) { return QString::fromUtf8(s, qsizetype(strnlen(s, MDB_MAX_OBJ_NAME + 1))); }
 
-// The catalog's user tables (system tables, queries, links left out).
+// The catalog's user tables (system tables, queries, links left out). Access
+// hides every table whose name begins with "MSys" (MSysCompactError of a
+// repaired file is not flagged as a system table) and the temporary ones
+// ("~TMPCLP…").
 QList<MdbCatalogEntry *> userTables(MdbHandle *mdb)
 {
     QList<MdbCatalogEntry *> out;
     for (guint i = 0; i < mdb->num_catalog && i < mdb->catalog->len; ++i) {
         auto *e = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
-        if (e && e->object_type == MDB_TABLE && mdb_is_user_table(e))
-            out.append(e);
+        if (!e || e->object_type != MDB_TABLE || !mdb_is_user_table(e))
+            continue;
+        const QString name = fromUtf8(e->object_name);
+        if (name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive) || name.startsWith(QLatin1Char('~')))
+            continue;
+        out.append(e);
     }
     return out;
 }
@@ -223,8 +230,10 @@ Answer readTable(MdbHandle *mdb, MdbCatalogEntry *entry, ForeignTable &out)
     for (guint i = 0; i < n; ++i) {
         auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
         kinds[i] = kindOf(col->col_type);
-        if (kinds[i] == Kind::Skip)
+        if (kinds[i] == Kind::Skip) {
+            out.skipped.append(fromUtf8(col->name));
             continue;
+        }
         kept.append(int(i));
         out.columns.append({fromUtf8(col->name), typeName(kinds[i])});
         if (kinds[i] == Kind::Text || kinds[i] == Kind::Numeric || kinds[i] == Kind::Bool) {
@@ -248,8 +257,12 @@ Answer readTable(MdbHandle *mdb, MdbCatalogEntry *entry, ForeignTable &out)
             return {dberr::CannotOpen, {}};
         int start = 0;
         size_t size = 0;
-        if (table->cur_row == 0 || mdb_find_row(mdb, int(table->cur_row) - 1, &start, &size) != 0 ||
-            start < 0 || size_t(start) + size > size_t(mdb->fmt->pg_size))
+        if (table->cur_row == 0 || mdb_find_row(mdb, int(table->cur_row) - 1, &start, &size) != 0)
+            return {dberr::CannotOpen, {}};
+        // The offset's top bits are flags: a row moved here from another
+        // page after an edit (an overflow row) carries one.
+        start &= 0x1FFF;
+        if (start < 0 || size_t(start) + size > size_t(mdb->fmt->pg_size))
             return {dberr::CannotOpen, {}};
         const int cracked = mdb_crack_row(table.get(), start, size, fields.data());
         if (cracked < int(n))
@@ -364,7 +377,7 @@ QDataStream &operator<<(QDataStream &s, const ForeignTable &t)
     s << t.name << qint32(t.columns.size());
     for (const ForeignColumn &c : t.columns)
         s << c.name << c.type;
-    s << t.rows;
+    s << t.rows << t.skipped;
     return s;
 }
 
@@ -377,7 +390,7 @@ QDataStream &operator>>(QDataStream &s, ForeignTable &t)
         s >> c.name >> c.type;
         t.columns.append(c);
     }
-    s >> t.rows;
+    s >> t.rows >> t.skipped;
     return s;
 }
 

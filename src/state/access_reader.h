@@ -27,6 +27,7 @@ struct ForeignTable {
     QString name;  // the name as stored in the file
     QList<ForeignColumn> columns;
     QList<QVariantList> rows;
+    QStringList skipped;  // columns of a type that is not read (OLE, binary, attachments, extended date/time …)
 };
 
 // True when the file starts like a Jet 3/4 or ACE database.
@@ -38,7 +39,8 @@ bool isAccessFile(const QString &path);
 QStringList accessTableNames(const QString &path);
 
 // Reads the table whose name equals `table` (exact first, then ignoring
-// case). OLE/binary columns are skipped. Throws DbError 3078 when no table
+// case). Columns of a type that cannot be read (OLE, binary, attachments,
+// Access 2016's extended date/time) are skipped and named in `skipped`. Throws DbError 3078 when no table
 // matches, and the errors of accessTableNames.
 ForeignTable readAccessTable(const QString &path, const QString &table);
 

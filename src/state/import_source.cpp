@@ -131,6 +131,37 @@ ImportTable shape(const QString &name, const QStringList &header, const QVector<
     }
     auto cell = [](const QVector<QVariant> &r, qsizetype c) { return c < r.size() ? r[c] : QVariant(); };
 
+    // The student's own columns tell a sheet of students from any other:
+    // without one of them every 学号 would be empty; twice, the second would
+    // be taken for a course.
+    QHash<QString, qsizetype> fixedAt;
+    bool anyKey = false;
+    QStringList found;
+    for (qsizetype c = 0; c < header.size(); ++c) {
+        const QString h = header[c].trimmed();
+        if (!h.isEmpty())
+            found << h;
+        if (h.isEmpty() || !isFixedImportColumn(h, ImportKind::Sheet))
+            continue;
+        anyKey = anyKey || h == QStringLiteral("学号") || h == QStringLiteral("姓名") || h == QStringLiteral("班级");
+        if (fixedAt.contains(h))
+            throw ImportError(ImportError::Unreadable,
+                              QStringLiteral("工作表“%1”中有两个“%2”栏目（第%3列和第%4列），无法导入。"
+                                             "请删去或改名其中一个，保存后再试。")
+                                  .arg(name, h, QString::number(fixedAt.value(h) + 1), QString::number(c + 1)));
+        fixedAt.insert(h, c);
+    }
+    if (!anyKey && !found.isEmpty()) {
+        constexpr qsizetype Shown = 12;
+        QString list = found.mid(0, Shown).join(QStringLiteral("、"));
+        if (found.size() > Shown)
+            list += QStringLiteral("……");
+        throw ImportError(ImportError::Unreadable,
+                          QStringLiteral("工作表“%1”的第一行中没有“学号”、“姓名”或“班级”栏目，无法导入。第一行的栏目是：%2。"
+                                         "请确认选对了文件和工作表，并且第一行是栏目名称（学号、姓名、班级和各门课程）。")
+                              .arg(name, list.isEmpty() ? QStringLiteral("（无）") : list));
+    }
+
     ImportTable out;
     out.name = name;
     std::vector<qsizetype> kept;
@@ -232,12 +263,27 @@ ImportTable readCsvSource(const QString &path, const QString &sheetName)
     if (bytes.contains('\0') && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF"))
         throw ImportError(ImportError::Unreadable,
                           QStringLiteral("文件“%1”不是文本格式的CSV文件，无法读取。").arg(shown(path)));
-    bool tooMany = false;
-    QList<QStringList> lines = parseCsv(bytes, MaxSheetCells, &tooMany);
-    if (tooMany)
+    CsvFault fault;
+    QList<QStringList> lines = parseCsv(bytes, MaxSheetCells, nullptr, &fault);
+    switch (fault.kind) {
+    case CsvFault::None:
+        break;
+    case CsvFault::TooMany:
         throw ImportError(ImportError::Unreadable,
                           QStringLiteral("文件“%1”的数据太多，无法读取。请只把要用的数据复制到一个新文件中，保存后再试。")
                               .arg(shown(path)));
+    case CsvFault::BadEncoding:
+        throw ImportError(ImportError::Unreadable,
+                          QStringLiteral("文件“%1”第%2行有无法识别的文字（既不是UTF-8编码，也不是GB18030编码），"
+                                         "文件可能已损坏或不完整，无法读取。请用EXCEL或记事本打开它，检查这一行后"
+                                         "另存为“CSV UTF-8(逗号分隔)”文件再试。")
+                              .arg(shown(path), QString::number(fault.line)));
+    case CsvFault::LongText:
+        throw ImportError(ImportError::Unreadable,
+                          QStringLiteral("文件“%1”第%2行有文字超过%3个字符（EXCEL单元格的上限），无法读取。"
+                                         "请删去过长的文字，保存后再试。")
+                              .arg(shown(path), QString::number(fault.line), QString::number(MaxCellText)));
+    }
     const QStringList header = lines.isEmpty() ? QStringList() : lines.takeFirst();
     QVector<QVector<QVariant>> rows;
     rows.reserve(lines.size());
@@ -275,24 +321,121 @@ QStringList ImportTable::sourceNames() const
     return out;
 }
 
-QList<QStringList> parseCsv(const QByteArray &bytes, qint64 maxCells, bool *tooMany)
+namespace {
+
+// The length of the valid UTF-8 sequence at `i` (shortest form, no
+// surrogates, at most U+10FFFF); 0 when there is none.
+int utf8Length(const QByteArray &b, qsizetype i)
+{
+    const auto at = [&](qsizetype k) { return k < b.size() ? quint8(b[k]) : quint8(0); };
+    const quint8 c = at(i);
+    const auto cont = [&](qsizetype k) { return (at(k) & 0xC0) == 0x80; };
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return cont(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const quint8 d = at(i + 1);
+        if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F))
+            return 0;
+        return cont(i + 1) && cont(i + 2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const quint8 d = at(i + 1);
+        if ((c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))
+            return 0;
+        return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// The length of the valid GB18030 sequence at `i`; 0 when there is none.
+int gb18030Length(const QByteArray &b, qsizetype i)
+{
+    const auto at = [&](qsizetype k) { return k < b.size() ? quint8(b[k]) : quint8(0); };
+    const quint8 c = at(i);
+    if (c < 0x80)
+        return 1;
+    if (c == 0x80 || c == 0xFF)
+        return 0;
+    const quint8 d = at(i + 1);
+    if ((d >= 0x40 && d <= 0x7E) || (d >= 0x80 && d <= 0xFE))
+        return 2;
+    if (d >= 0x30 && d <= 0x39 && at(i + 2) >= 0x81 && at(i + 2) <= 0xFE && at(i + 3) >= 0x30 && at(i + 3) <= 0x39)
+        return 4;
+    return 0;
+}
+
+qint64 lineAt(const QByteArray &b, qsizetype offset)
+{
+    return qint64(QByteArrayView(b.constData(), offset).count('\n')) + 1;
+}
+
+// Decodes CSV bytes as parseCsv tells; a null string and `badLine` set when
+// they are in no encoding we take.
+QString decodeCsv(const QByteArray &bytes, qint64 *badLine)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder d(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return d.decode(bytes.mid(2));
+    }
+    const qsizetype from = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype firstBad = -1;
+    qint64 bad = 0, multibyte = 0;
+    for (qsizetype i = from; i < bytes.size();) {
+        const int n = utf8Length(bytes, i);
+        if (n == 0) {
+            if (firstBad < 0)
+                firstBad = i;
+            ++bad;
+            ++i;
+        } else {
+            multibyte += n > 1 ? 1 : 0;
+            i += n;
+        }
+    }
+    if (firstBad < 0)
+        return QString::fromUtf8(bytes.constData() + from, bytes.size() - from);
+    // Chinese GB18030 text breaks UTF-8 at nearly every character; a file
+    // whose characters are mostly good UTF-8 is UTF-8 with a few broken ones
+    // (a stray byte, or cut in the middle of a character), and read as
+    // GB18030 it would be nonsense.
+    if (from == 0 && multibyte < 4 * bad) {
+        qsizetype gbBad = -1;
+        for (qsizetype i = 0; i < bytes.size();) {
+            const int n = gb18030Length(bytes, i);
+            if (n == 0) {
+                gbBad = i;
+                break;
+            }
+            i += n;
+        }
+        if (gbBad < 0) {
+            QStringDecoder gb("GB18030");
+            return gb.decode(bytes);
+        }
+        firstBad = std::max(firstBad, gbBad);
+    }
+    *badLine = lineAt(bytes, firstBad);
+    return {};
+}
+
+}  // namespace
+
+QList<QStringList> parseCsv(const QByteArray &bytes, qint64 maxCells, bool *tooMany, CsvFault *fault)
 {
     if (tooMany)
         *tooMany = false;
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        text = d.decode(bytes.mid(2));
-    } else {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        text = utf8.decode(bytes);
-        if (utf8.hasError()) {
-            QStringDecoder gb("GB18030");
-            text = gb.decode(bytes);
-        }
+    CsvFault ignored;
+    CsvFault &why = fault ? *fault : ignored;
+    why = {};
+    qint64 badLine = 0;
+    const QString text = decodeCsv(bytes, &badLine);
+    if (badLine > 0) {
+        why = {CsvFault::BadEncoding, badLine};
+        return {};
     }
+    qint64 line = 1;
 
     QList<QStringList> out;
     QStringList record;
@@ -304,6 +447,8 @@ QList<QStringList> parseCsv(const QByteArray &bytes, qint64 maxCells, bool *tooM
     const qsizetype n = text.size();
     auto endField = [&] {
         ++cells;
+        if (field.size() > MaxCellText && why.kind == CsvFault::None)
+            why = {CsvFault::LongText, line};
         record << field;
         field.clear();
         wasQuoted = false;
@@ -318,9 +463,16 @@ QList<QStringList> parseCsv(const QByteArray &bytes, qint64 maxCells, bool *tooM
         if (maxCells >= 0 && cells > maxCells) {
             if (tooMany)
                 *tooMany = true;
+            why = {CsvFault::TooMany, line};
             return {};
         }
+        if (field.size() > MaxCellText)
+            why = {CsvFault::LongText, line};
+        if (why.kind != CsvFault::None)
+            return {};
         const QChar ch = text[i];
+        if (ch == u'\n')
+            ++line;
         if (quoted) {
             if (ch == u'"') {
                 if (i + 1 < n && text[i + 1] == u'"') {
@@ -354,8 +506,11 @@ QList<QStringList> parseCsv(const QByteArray &bytes, qint64 maxCells, bool *tooM
     if (maxCells >= 0 && cells > maxCells) {
         if (tooMany)
             *tooMany = true;
+        why = {CsvFault::TooMany, line};
         return {};
     }
+    if (why.kind != CsvFault::None)
+        return {};
     return out;
 }
 
@@ -442,6 +597,7 @@ ImportTable readAccessSource(const QString &path, const QString &table)
     if (out.columns.isEmpty())
         throw ImportError(ImportError::Unreadable, QStringLiteral("表“%1”没有可以导入的栏目。").arg(t.name));
     out.rows = std::move(t.rows);
+    out.skipped = t.skipped;
     return out;
 }
 
@@ -506,18 +662,23 @@ void writeImport(const QString &newPath, const ImportTable &table)
     }
 }
 
-std::array<QString, MaxImportColumns + 1> importColumnEntries(const QStringList &columns, ImportKind kind)
+bool isFixedImportColumn(const QString &name, ImportKind kind)
 {
     static const QStringList sheetFixed = {QStringLiteral("学号"), QStringLiteral("考号"), QStringLiteral("姓名"),
-                                           QStringLiteral("性别"), QStringLiteral("班级"), QStringLiteral("总分"),
-                                           QString()};
+                                           QStringLiteral("性别"), QStringLiteral("班级"), QStringLiteral("总分")};
     static const QStringList databaseFixed = {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("班级"),
                                               QStringLiteral("总分"), QStringLiteral("名次")};
-    const QStringList &fixed = kind == ImportKind::Sheet ? sheetFixed : databaseFixed;
+    if (kind == ImportKind::Sheet)
+        return name.isEmpty() || sheetFixed.contains(name);
+    return databaseFixed.contains(name);
+}
+
+std::array<QString, MaxImportColumns + 1> importColumnEntries(const QStringList &columns, ImportKind kind)
+{
     std::array<QString, MaxImportColumns + 1> out;
     for (int k = 1; k <= MaxImportColumns && k <= columns.size(); ++k) {
         const QString &name = columns[k - 1];
-        if (!fixed.contains(name) && !name.isEmpty())
+        if (!isFixedImportColumn(name, kind) && !name.isEmpty())
             out[size_t(k)] = name;
     }
     return out;

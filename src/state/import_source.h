@@ -36,6 +36,7 @@ struct ImportTable {
     QString name;  // the sheet or table as the source names it
     QList<ImportColumn> columns;
     QList<QVariantList> rows;
+    QStringList skipped;  // source columns left out: their type cannot be read
     QStringList columnNames() const;
     // The names as the source gives them: a column without a heading has
     // an empty name (it is never offered as a course).
@@ -64,6 +65,11 @@ private:
 // Which command imports: the fixed columns that are not course candidates differ.
 enum class ImportKind { Sheet, Database };
 
+// Whether a column of an import is one of the command's fixed columns (the
+// student's own data, never a course): 学号, 考号, 姓名, 性别, 班级, 总分 and an
+// empty name for a sheet; 学号, 姓名, 班级, 总分, 名次 for a database table.
+bool isFixedImportColumn(const QString &name, ImportKind kind);
+
 // The sheet of a spreadsheet file whose name equals `sheetName` (exactly
 // first, then ignoring case, so "sheet1" finds Excel's "Sheet1"). A .csv file
 // holds one sheet, named like the file (without its extension) or "Sheet1".
@@ -71,17 +77,34 @@ enum class ImportKind { Sheet, Database };
 // met before gets "_2", "_3" ...; rows with no value are skipped; a column is
 // "double" when every value in it is a number, otherwise "text" (numbers in
 // it written as the number rules write them: 2024001, not 2024001.0).
+// A sheet without any of 学号, 姓名, 班级 (the columns found are named) and a
+// sheet with a fixed column twice are refused (ImportError::Unreadable).
 ImportTable readSheetSource(const QString &path, const QString &sheetName);
 
 // The same shaping for a sheet already read.
 ImportTable tableFromSheet(const Sheet &sheet);
 
-// Decodes CSV bytes: UTF-8 with or without its byte-order mark, UTF-16 with
-// its mark, anything else as GB18030 (what Chinese Excel writes). Quoted
-// fields may hold commas, quotes ("") and line breaks. With `maxCells` (not
-// negative) reading stops, with an empty result and `tooMany` set, as soon
-// as there are more cells than that.
-QList<QStringList> parseCsv(const QByteArray &bytes, qint64 maxCells = -1, bool *tooMany = nullptr);
+// Why CSV bytes were not read (parseCsv then returns nothing).
+struct CsvFault {
+    enum Kind {
+        None,
+        TooMany,      // more cells than maxCells
+        BadEncoding,  // neither valid UTF-8 nor valid GB18030; `line` is the first line that is not
+        LongText,     // a field longer than a cell's text may be (MaxCellText); `line` holds it
+    };
+    Kind kind = None;
+    qint64 line = 0;  // 1-based
+};
+
+// Decodes CSV bytes: UTF-16 with its byte-order mark; UTF-8 (with or without
+// its mark) when every byte sequence is valid UTF-8; otherwise GB18030 (what
+// Chinese Excel writes) when the bytes are valid GB18030 and do not look like
+// UTF-8 with a few broken characters; anything else is refused with the
+// first line that cannot be read. Quoted fields may hold commas, quotes ("")
+// and line breaks. With `maxCells` (not negative) reading stops, with an
+// empty result and `tooMany` set, as soon as there are more cells than that.
+QList<QStringList> parseCsv(const QByteArray &bytes, qint64 maxCells = -1, bool *tooMany = nullptr,
+                            CsvFault *fault = nullptr);
 
 // Opens another grade database for reading only (password as given; a plain
 // file opens with any). Throws DbError as Database::open does.

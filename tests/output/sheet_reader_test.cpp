@@ -648,10 +648,9 @@ TEST(SheetReader, ReadsInlineStringsOfHandWrittenSheetsOrRefusesThem)
          "Sheet1|学号,7,备注\n00123,,abc"},
         {"cut", R"(<row r="1"><c r="A1" t="inlineStr"><is><t>学号</t></is></c></row><row r="2"><c r="A2" t="inlineStr"><is><t>001)", ""},
         {"badAddress", R"(<row r="1"><c r="A1" t="inlineStr"><is><t>学号</t></is></c><c r="1B" t="inlineStr"><is><t>x</t></is></c></row>)", ""},
-        {"markupInText", R"(<row r="1"><c r="A1" t="inlineStr"><is><t>学<b/>号</t></is></c></row>)", ""},
-        // orcus does not find a part named from the package's root and
-        // leaves the sheet empty.
-        {"absolute", R"(<row r="1"><c r="A1"><v>1</v></c></row>)", "", "/xl/worksheets/b.xml"},
+        {"markupInText", R"(<row r="1"><c r="A1" t="inlineStr"><is><t>学<b/>号</t></is></c></row>)", "Sheet1|学号"},
+        // A part named from the package's root, as openpyxl names them.
+        {"absolute", R"(<row r="1"><c r="A1"><v>1</v></c></row>)", "Sheet1|1", "/xl/worksheets/b.xml"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -842,3 +841,204 @@ TEST(SheetReader, FindsASheetByNameExactlyThenIgnoringCaseInOneReading)
 }
 
 }  // namespace
+
+// ---------------------------------------------- files of other programs
+
+// openpyxl (and pandas' to_excel, which uses it) names its parts from the
+// package's root, writes dates as numbers with a date format (quoted text in
+// it, or ISO), booleans as t="b", and a hyperlink as an external relationship.
+TEST(SheetReader, ReadsWorkbooksWrittenByOpenpyxl)
+{
+    QVector<Sheet> sheets;
+    ASSERT_EQ(readAll(QStringLiteral(QV_OUTPUT_TEST_DIR "/files/openpyxl.xlsx"), &sheets), QString());
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(lines(sheets[0]).join(QLatin1Char('\n')).toStdString(), QStringList({
+                                    QStringLiteral("名单|学号,姓名,班级,出生日期,住校,语文,入学,主页"),
+                                    QStringLiteral("2024001,张三,n:1,2010-03-15,n:1,n:88.5,2024-09-01 08:30:00,链接"),
+                                    QStringLiteral("2024002,李四,n:2,2009-12-01,n:0,n:92,2024-09-01 00:00:00,-"),
+                                    QStringLiteral("2024003,王五,-,-,n:1,-,-,-"),
+                                }).join(QLatin1Char('\n')).toStdString());
+}
+
+namespace {
+
+QByteArray xmlHead() { return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"; }
+
+// A package of the fewest parts Excel opens: content types, the package's
+// relationships, the workbook with its relationships and one sheet; shared
+// strings and styles only when given. `strict`: the namespaces of Excel's
+// "Strict Open XML" save type.
+QByteArray minimalBook(const QByteArray &sheetData, bool strict, const QByteArray &sharedStrings = {},
+                       const QByteArray &styles = {})
+{
+    const QByteArray main = strict ? "http://purl.oclc.org/ooxml/spreadsheetml/main"
+                                   : "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = strict ? "http://purl.oclc.org/ooxml/officeDocument/relationships"
+                                  : "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray pkg = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    QByteArray bookRels = xmlHead() + pkg + R"(<Relationship Id="rId1" Type=")" + rel + R"(/worksheet" Target="worksheets/sheet1.xml"/>)"
+                          + R"(<Relationship Id="rId9" Type=")" + rel
+                          + R"(/hyperlink" Target="http://example.com/a b" TargetMode="External"/>)";
+    QVector<QPair<QByteArray, QByteArray>> parts = {
+        {"[Content_Types].xml", xmlHead() + R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                                    + R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+                                    + R"(<Default Extension="xml" ContentType="application/xml"/></Types>)"},
+        {"_rels/.rels", xmlHead() + pkg + R"(<Relationship Id="rId1" Type=")" + rel
+                            + R"(/officeDocument" Target="/xl/workbook.xml"/></Relationships>)"},
+        {"xl/workbook.xml", xmlHead() + R"(<x:workbook xmlns:x=")" + main + R"(" xmlns:r=")" + rel
+                                + R"("><x:sheets><x:sheet name="学生" sheetId="1" r:id="rId1"/></x:sheets></x:workbook>)"},
+        {"xl/worksheets/sheet1.xml", xmlHead() + R"(<worksheet xmlns=")" + main + R"("><sheetData>)" + sheetData
+                                         + "</sheetData></worksheet>"},
+    };
+    if (!sharedStrings.isEmpty()) {
+        bookRels += R"(<Relationship Id="rId2" Type=")" + rel + R"(/sharedStrings" Target="/xl/sharedStrings.xml"/>)";
+        parts.push_back({"xl/sharedStrings.xml", xmlHead() + R"(<sst xmlns=")" + main + R"(">)" + sharedStrings + "</sst>"});
+    }
+    if (!styles.isEmpty()) {
+        bookRels += R"(<Relationship Id="rId3" Type=")" + rel + R"(/styles" Target="styles.xml"/>)";
+        parts.push_back({"xl/styles.xml", xmlHead() + R"(<styleSheet xmlns=")" + main + R"(">)" + styles + "</styleSheet>"});
+    }
+    parts.push_back({"xl/_rels/workbook.xml.rels", bookRels + "</Relationships>"});
+    return storedZip(parts);
+}
+
+}  // namespace
+
+// Valid packages that are not the way Excel itself saves them: strict
+// namespaces, no styles or document properties, shared strings with runs,
+// booleans, ISO dates (t="d"), dates by quoted or ISO custom formats and
+// by Excel's built-in date format, formula results of every kind.
+TEST(SheetReader, ReadsValidPackagesOfEveryShape)
+{
+    const QByteArray strings = R"(<si><t>学号</t></si><si><r><t>姓</t></r><r><rPr><b/></rPr><t>名</t></r></si>)"
+                               R"(<si><t>日期</t></si><si><t>张三</t><rPh sb="0" eb="1"><t>zhang</t></rPh></si>)";
+    const QByteArray styles = R"(<numFmts count="2"><numFmt numFmtId="164" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/>)"
+                              R"(<numFmt numFmtId="165" formatCode="[$-804]yyyy\-mm\-dd"/></numFmts>)"
+                              R"(<cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>)"
+                              R"(<cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="14"/></cellXfs>)";
+    const QByteArray withStrings =
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c><c r="D1" t="inlineStr"><is><t>在校</t></is></c></row>)"
+        R"(<row r="2"><c r="A2"><v>2024001</v></c><c r="B2" t="s"><v>3</v></c><c r="C2" s="1"><v>40252</v></c><c r="D2" t="b"><v>1</v></c></row>)"
+        R"(<row r="3"><c r="A3"><v>2024002</v></c><c r="B3" t="str"><f>"李"&amp;"四"</f><v>李四</v></c><c r="C3" s="2"><v>40252.5</v></c><c r="D3" t="b"><f>FALSE()</f><v>0</v></c></row>)"
+        R"(<row r="4"><c r="A4"><f>A3+1</f><v>2024003</v></c><c r="B4" t="e"><v>#N/A</v></c><c r="C4" s="3"><v>45536</v></c></row>)";
+    const QByteArray plain =
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>学号</t></is></c><c r="B1" t="inlineStr"><is><t>日期</t></is></c><c r="C1" t="inlineStr"><is><t>在校</t></is></c></row>)"
+        R"(<row r="2"><c r="A2"><v>1</v></c><c r="B2" t="d"><v>2024-09-01T00:00:00Z</v></c><c r="C2" t="b"><v>true</v></c></row>)"
+        R"(<row r="3"><c r="A3"><v>2</v></c><c r="B3" t="d"><v>2024-09-01T08:30:00</v></c><c r="C3" t="b"><v>0</v></c></row>)";
+    const QStringList full{QStringLiteral("学生|学号,姓名,日期,在校"), QStringLiteral("n:2024001,张三,2010-03-15,n:1"),
+                           QStringLiteral("n:2024002,李四,2010-03-15,n:0"), QStringLiteral("n:2024003,#N/A,2024-09-01,-")};
+    const QStringList bare{QStringLiteral("学生|学号,日期,在校"), QStringLiteral("n:1,2024-09-01,n:1"),
+                           QStringLiteral("n:2,2024-09-01 08:30:00,n:0")};
+    const struct {
+        const char *name;
+        QByteArray file;
+        QStringList expected;
+    } cases[] = {
+        {"transitional", minimalBook(withStrings, false, strings, styles), full},
+        {"strict", minimalBook(withStrings, true, strings, styles), full},
+        {"noStylesNoStrings", minimalBook(plain, false), bare},
+        {"strictNoStyles", minimalBook(plain, true), bare},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name) + QStringLiteral(".xlsx"));
+        writeFile(path, c.file);
+        QVector<Sheet> sheets;
+        ASSERT_EQ(readAll(path, &sheets), QString());
+        ASSERT_EQ(sheets.size(), 1);
+        EXPECT_EQ(lines(sheets[0]), c.expected);
+    }
+}
+
+namespace {
+
+// An .ods of one content part, as LibreOffice writes its sheets.
+QByteArray odsBook(const QByteArray &tables)
+{
+    const QByteArray content =
+        xmlHead()
+        + R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+          R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0")"
+          R"( xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.3"><office:body><office:spreadsheet>)"
+        + tables + "</office:spreadsheet></office:body></office:document-content>";
+    return storedZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+}
+
+}  // namespace
+
+// LibreOffice writes identical neighbouring rows once with a repeat count,
+// texts with spans, formula results that are texts as office:string-value.
+TEST(SheetReader, ReadsOdsRowsRepeatedSpansAndTextResults)
+{
+    const QByteArray sheet =
+        R"(<table:table table:name="封面"><table:table-row><table:table-cell office:value-type="string"><text:p>x</text:p></table:table-cell></table:table-row></table:table>)"
+        R"(<table:table table:name="成绩"><table:table-column table:number-columns-repeated="4"/>)"
+        R"(<table:table-header-rows><table:table-row><table:table-cell office:value-type="string"><text:p>学号</text:p></table:table-cell>)"
+        R"(<table:table-cell office:value-type="string"><text:p><text:span text:style-name="T1">姓</text:span>名</text:p></table:table-cell>)"
+        R"(<table:table-cell office:value-type="string"><text:p>班级</text:p></table:table-cell>)"
+        R"(<table:table-cell office:value-type="string"><text:p>备注</text:p></table:table-cell></table:table-row></table:table-header-rows>)"
+        R"(<table:table-row table:number-rows-repeated="2"><table:table-cell office:value-type="float" office:value="0"/>)"
+        R"(<table:table-cell table:formula="of:=&quot;无&quot;&amp;&quot;名&quot;" office:value-type="string" office:string-value="无名"><text:p>无名</text:p></table:table-cell>)"
+        R"(<table:table-cell table:number-columns-repeated="2" office:value-type="float" office:value="3"><text:p>3</text:p></table:table-cell></table:table-row>)"
+        R"(<table:table-row><table:table-cell office:value-type="float" office:value="2024001"><text:p>2024001</text:p></table:table-cell>)"
+        R"(<table:table-cell office:value-type="string"><text:p>张<text:s text:c="2"/>三<office:annotation><text:p>注</text:p></office:annotation></text:p></table:table-cell>)"
+        R"(<table:table-cell office:value-type="boolean" office:boolean-value="true"><text:p>TRUE</text:p></table:table-cell>)"
+        R"(<table:table-cell office:value-type="date" office:date-value="2010-03-15"><text:p>2010年3月15日</text:p></table:table-cell></table:table-row>)"
+        R"(<table:table-row table:number-rows-repeated="1048572"><table:table-cell table:number-columns-repeated="1024"/></table:table-row></table:table>)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("lo.ods"));
+    writeFile(path, odsBook(sheet));
+    QVector<Sheet> sheets;
+    ASSERT_EQ(readAll(path, &sheets), QString());
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(lines(sheets[1]), (QStringList{
+                                    QStringLiteral("成绩|学号,姓名,班级,备注"),
+                                    QStringLiteral("n:0,无名,n:3,n:3"),
+                                    QStringLiteral("n:0,无名,n:3,n:3"),
+                                    QStringLiteral("n:2024001,张  三,n:1,2010-03-15"),
+                                }));
+}
+
+// A cell holds at most 32,767 characters, as in Excel: a longer text is
+// refused at once and names where it is; a run far longer than any cell is
+// refused before it is made a string.
+TEST(SheetReader, RefusesACellTextBeyondExcelsLimit)
+{
+    const QByteArray atLimit(MaxCellText, 'a');
+    const QByteArray over(MaxCellText + 1, 'b');
+    const QByteArray huge(4 * 1024 * 1024, 'c');
+    const auto row = [](const QByteArray &text) {
+        return R"(<row r="1"><c r="A1" t="inlineStr"><is><t>学号</t></is></c></row><row r="2"><c r="A2" t="inlineStr"><is><t>)" + text
+               + "</t></is></c></row>";
+    };
+    const auto odsRow = [](const QByteArray &text) {
+        return R"(<table:table table:name="表"><table:table-row><table:table-cell office:value-type="string" office:string-value=")" + text
+               + R"("/></table:table-row></table:table>)";
+    };
+    const struct {
+        const char *name;
+        QByteArray file;
+        const char *message;  // "" when the file reads
+    } cases[] = {
+        {"atLimit.xlsx", minimalBook(row(atLimit), false), ""},
+        {"over.xlsx", minimalBook(row(over), false), "第2行第1列的文字超过32767个字符"},
+        {"huge.xlsx", minimalBook(row(huge), false), "文字超过32767个字符"},
+        {"over.ods", odsBook(odsRow(over)), "文字超过32767个字符"},
+        {"huge.ods", odsBook(odsRow(huge)), "文字超过32767个字符"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        writeFile(path, c.file);
+        const QString error = readAll(path);
+        if (*c.message == '\0')
+            EXPECT_EQ(error, QString());
+        else
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
+    }
+}

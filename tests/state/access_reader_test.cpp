@@ -291,3 +291,31 @@ TEST_F(AccessReader, DamagedSpreadsheetCorpusIsNotAccess)
         }
     }
 }
+
+// What Access 2007-2019 files hold that an Access 2000 file does not: the
+// version of Access 2010 (0x103, ACE 14), rows moved to another page by an
+// edit, a column of extended date/time (skipped and named) and the table
+// MSysCompactError of a repaired file, which is not the user's.
+TEST_F(AccessReader, ReadsWhatLibmdbReadsOfNewerFiles)
+{
+    JetTable t;
+    t.name = QStringLiteral("学生");
+    t.columns = {{"学号", JetColumn::Text, 20}, {"考试时间", JetColumn::DateTimeExtended}, {"语文", JetColumn::Double}};
+    for (int i = 0; i < 6; ++i)
+        t.rows.append({QStringLiteral("s%1").arg(i), QStringLiteral("0000000000000:0000000000000:7"), 60.0 + i});
+    t.movedRows = {1, 4};
+    JetTable compact{QStringLiteral("MSysCompactError"), {{"ErrorCode", JetColumn::Long}}, {{1}}};
+    const QString path = file(QStringLiteral("2010.accdb"));
+    ASSERT_TRUE(test::writeBytes(path, test::jet4File({compact, t}, 0x103)));
+
+    EXPECT_EQ(accessTableNames(path), QStringList{QStringLiteral("学生")});
+    const ForeignTable got = readAccessTable(path, QStringLiteral("学生"));
+    EXPECT_EQ(got.skipped, QStringList{QStringLiteral("考试时间")});
+    ASSERT_EQ(got.columns.size(), 2);
+    EXPECT_EQ(got.columns[1].name, QStringLiteral("语文"));
+    QStringList ids;
+    for (const QVariantList &r : got.rows)
+        ids << r.value(0).toString() + QLatin1Char('=') + r.value(1).toString();
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"s0=60", "s1=61", "s2=62", "s3=63", "s4=64", "s5=65"}));
+}

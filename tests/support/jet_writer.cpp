@@ -26,6 +26,7 @@ struct Format {
     QByteArray codec;     // Jet 3: the code page's encoding of texts
     int codePage = 0;
     QByteArray password;  // Jet 3: the database password, as Access 97 stores it
+    quint32 version = 1;  // at 0x14 of the database page (Jet 4 files)
 };
 
 Format jet4Format() { return {}; }
@@ -137,6 +138,7 @@ int fixedSize(JetColumn::Type t)
     case JetColumn::Currency:
     case JetColumn::Double:
     case JetColumn::Date: return 8;
+    case JetColumn::DateTimeExtended: return 42;
     default: return 0;
     }
 }
@@ -269,6 +271,7 @@ QByteArray encodeRow(const Format &fmt, const Layout &l, const QVariantList &val
         }
         case JetColumn::Double: appendDouble(bytes, v.toDouble()); break;
         case JetColumn::Date: appendDouble(bytes, dateValue(v)); break;
+        case JetColumn::DateTimeExtended: bytes = v.toString().toLatin1().leftJustified(42, '\0', true); break;
         case JetColumn::Text: {
             const QString s = v.toString();
             if (s.size() > c.length)
@@ -347,8 +350,10 @@ QByteArray emptyDataPage(const Format &f, quint32 tablePage)
     return p;
 }
 
-// Packs rows onto data pages of one table, first row at the end of a page.
-QList<QByteArray> dataPages(const Format &f, const QList<QByteArray> &rows, quint32 tablePage)
+// Packs rows onto data pages of one table, first row at the end of a page;
+// `flags` (when given) go into the top bits of each row's offset.
+QList<QByteArray> dataPages(const Format &f, const QList<QByteArray> &rows, quint32 tablePage,
+                            const QList<quint32> &flags = {})
 {
     QList<QByteArray> pages;
     QByteArray page = emptyDataPage(f, tablePage);
@@ -364,7 +369,7 @@ QList<QByteArray> dataPages(const Format &f, const QList<QByteArray> &rows, quin
         }
         top -= int(r.size());
         std::memcpy(page.data() + top, r.constData(), size_t(r.size()));
-        put16(page, f.dataHeader + 2 * count, quint32(top));
+        put16(page, f.dataHeader + 2 * count, quint32(top) | flags.value(qsizetype(&r - rows.data()), 0));
         ++count;
         put16(page, f.rowCountAt, quint32(count));
         put16(page, 2, quint32(top - f.dataHeader - 2 * count));
@@ -452,7 +457,9 @@ QByteArray databasePage(const Format &f)
     p[1] = 0x01;
     const char magic[] = "Standard Jet DB";
     std::memcpy(p.data() + 4, magic, sizeof magic);
-    put32(p, 0x14, f.jet3 ? 0 : 1);
+    put32(p, 0x14, f.jet3 ? 0 : f.version);
+    if (!f.jet3 && (f.version & 0xff) >= 2)
+        std::memcpy(p.data() + 4, "Standard ACE DB", 16);
     // The scrambled part: sort order, code page, key 0 (pages not encoded), no password.
     put16(p, 0x3c, quint32(f.jet3 ? f.codePage : 1252));
     put32(p, 0x3e, 0);
@@ -514,7 +521,34 @@ static QByteArray jetFile(const Format &fmt, const QList<JetTable> &tables, Long
         for (const QVariantList &r : t.rows)
             p.rows.append(encodeRow(fmt, p.layout, r, longValues));
         p.definitionPage = next++;
-        p.pageBytes = dataPages(fmt, p.rows, p.definitionPage);
+        // A moved row leaves a pointer (row number, then page) flagged 0x4000
+        // in its place; the row itself goes to a page after the table's
+        // others, flagged 0x8000.
+        QList<QByteArray> inPlace, moved;
+        QList<quint32> inPlaceFlags, movedFlags;
+        QList<int> movedAt;
+        for (qsizetype i = 0; i < p.rows.size(); ++i) {
+            if (t.movedRows.contains(int(i))) {
+                movedAt.append(int(inPlace.size()));
+                inPlace.append(QByteArray(4, '\0'));
+                inPlaceFlags.append(0x4000);
+                moved.append(p.rows[i]);
+                movedFlags.append(0x8000);
+            } else {
+                inPlace.append(p.rows[i]);
+                inPlaceFlags.append(0);
+            }
+        }
+        const qsizetype normalPages = dataPages(fmt, inPlace, p.definitionPage, inPlaceFlags).size();
+        const quint32 overflowPage = p.definitionPage + 1 + quint32(normalPages);
+        for (qsizetype k = 0; k < movedAt.size(); ++k) {
+            QByteArray pointer;
+            append32(pointer, (overflowPage << 8) | quint32(k));
+            inPlace[movedAt[k]] = pointer;
+        }
+        p.pageBytes = dataPages(fmt, inPlace, p.definitionPage, inPlaceFlags);
+        if (!moved.isEmpty())
+            p.pageBytes += dataPages(fmt, moved, p.definitionPage, movedFlags);
         for (qsizetype i = 0; i < p.pageBytes.size(); ++i)
             p.pages.append(next++);
         plan.append(p);
@@ -581,6 +615,13 @@ static QByteArray jetFile(const Format &fmt, const QList<JetTable> &tables)
 }
 
 QByteArray jet4File(const QList<JetTable> &tables) { return jetFile(jet4Format(), tables); }
+
+QByteArray jet4File(const QList<JetTable> &tables, quint32 version)
+{
+    Format f = jet4Format();
+    f.version = version;
+    return jetFile(f, tables);
+}
 
 QByteArray jet3File(const QList<JetTable> &tables, int codePage, const QByteArray &codec, const QByteArray &password)
 {

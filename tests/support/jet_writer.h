@@ -26,6 +26,7 @@ struct JetColumn {
         Text = 0x0a,      // value: QString, at most `length` characters
         Ole = 0x0b,       // value: QByteArray, stored inside the row
         Memo = 0x0c,      // value: QString, stored inside the row
+        DateTimeExtended = 0x14,  // Access 2016's extended date/time: value QString, 42 ASCII bytes
     };
     QString name;
     Type type = Text;
@@ -37,12 +38,19 @@ struct JetTable {
     QList<JetColumn> columns;
     QList<QVariantList> rows;  // one value per column; a null QVariant is Null
     bool system = false;       // flagged as a system table in the catalog
+    // Rows (by position) written as an edit in Access leaves a row that no
+    // longer fits its page: in its place a pointer to the row, the row
+    // itself on a page of the table after the others (an overflow row).
+    QList<int> movedRows = {};
 };
 
 // The bytes of a Jet 4 file holding these tables, in this order. Throws
 // std::invalid_argument when a value does not suit its column or a row does
 // not fit on a page.
 QByteArray jet4File(const QList<JetTable> &tables);
+// The same with another version at 0x14 (0x103: Access 2010, whose files
+// say "Standard ACE DB").
+QByteArray jet4File(const QList<JetTable> &tables, quint32 version);
 
 // The same as an Access 97 (Jet 3) file whose texts are in the given code
 // page (936 with codec "GB18030" for a Chinese system, 1252 with
