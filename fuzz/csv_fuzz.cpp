@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString path = qv::fuzzing::inputFile(data, size, ".csv");
     try {
-        qv::readSheetSource(path, QString());
+        qv::readSheetSource(path, QStringLiteral("Sheet1"));
     } catch (const std::exception &) {
     }
     return 0;
