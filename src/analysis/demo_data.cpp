@@ -69,7 +69,8 @@ QString makeDemoDatabase(const QString &path, const DemoOptions &o)
         return QStringLiteral("班级数必须在1到30之间。");
     if (o.courses < 1 || o.courses > MaxCourses)
         return QStringLiteral("课程数必须在1到20之间。");
-    if (QFileInfo::exists(path))
+    // A symbolic link, even one that points nowhere, is not written through.
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         return QStringLiteral("文件“%1”已经存在，不会覆盖它。").arg(path);
 
     const QStringList courses = demoCourseNames(o.courses);

@@ -185,37 +185,36 @@ int runImport(const QStringList &args)
         return Failed;
     }
 
-    try {
-        writeImport(target, data);
-    } catch (const ImportError &e) {
-        err(QStringLiteral("导入失败：") + e.text());
-        return Failed;
-    }
-    // The courses and xscj, as the course settings window makes them after an import.
+    // The courses and xscj, as the course settings window makes them after an
+    // import, before the new file takes its name.
     QString failure;
     QList<std::pair<QString, qint64>> over;
-    try {
-        auto db = Database::open(target);
-        db->exec(kcinfoCreateSql());
-        // The other marks as the course settings window derives them from the full marks.
-        const CourseMarks marks{storeSingle(full), storeSingle(full * 0.6), storeSingle(full * 0.8),
-                                storeSingle(full * 0.3)};
-        for (const QString &c : courses)
-            if (addCourse(*db, c, marks) != AddCourse::Added)
-                failure = QStringLiteral("课程“%1”没有能设置。").arg(c);
-        if (failure.isEmpty()) {
-            const FinishResult r = finishCourses(*db, true, true);
-            if (!r.ok)
-                failure = r.message;
+    const auto addCourses = [&](Database &db) {
+        try {
+            db.exec(kcinfoCreateSql());
+            // The other marks as the course settings window derives them from the full marks.
+            const CourseMarks marks{storeSingle(full), storeSingle(full * 0.6), storeSingle(full * 0.8),
+                                    storeSingle(full * 0.3)};
+            for (const QString &c : courses)
+                if (addCourse(db, c, marks) != AddCourse::Added)
+                    failure = QStringLiteral("课程“%1”没有能设置。").arg(c);
+            if (failure.isEmpty()) {
+                const FinishResult r = finishCourses(db, true, true);
+                if (!r.ok)
+                    failure = r.message;
+            }
+            if (failure.isEmpty())
+                over = scoresOverFull(db, courses, marks.full);
+        } catch (const DbError &e) {
+            failure = e.description();
         }
-        if (failure.isEmpty())
-            over = scoresOverFull(*db, courses, marks.full);
-    } catch (const DbError &e) {
-        failure = e.description();
-    }
-    if (!failure.isEmpty()) {
-        removeDatabaseFiles(target);
-        err(QStringLiteral("导入失败：") + failure);
+        if (!failure.isEmpty())
+            throw DbError(dberr::IoError, failure);
+    };
+    try {
+        writeImport(target, data, addCourses);
+    } catch (const ImportError &e) {
+        err(QStringLiteral("导入失败：") + (failure.isEmpty() ? e.text() : failure));
         return Failed;
     }
     // The scores are kept as they are; the user is told which courses hold

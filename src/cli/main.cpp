@@ -398,6 +398,15 @@ int main(int argc, char **argv)
     const bool charting = argc > 1 && qstrcmp(argv[1], "chart") == 0;
     if ((printing || charting) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a session (a terminal on a server, cron), Qt notes in English
+    // that it has no runtime folder and makes one of its own; that is no
+    // news for the user, whose every message here is Chinese.
+    static const QtMessageHandler qtDefault = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (type != QtFatalMsg && type != QtCriticalMsg && message.startsWith(QLatin1String("QStandardPaths: ")))
+                return;
+            qtDefault(type, context, message);
+        });
     std::unique_ptr<QCoreApplication> app = charting   ? std::make_unique<QApplication>(argc, argv)
                                             : printing ? std::make_unique<QGuiApplication>(argc, argv)
                                                        : std::make_unique<QCoreApplication>(argc, argv);

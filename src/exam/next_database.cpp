@@ -4,6 +4,9 @@
 
 #include "state/database.h"
 #include "state/schema.h"
+#include "state/staging.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 
@@ -63,28 +66,19 @@ NextResult createNextDatabase(Database &source, const QString &target)
         return r;
     }
 
-    // Whatever fails from here on, the file is removed when this command made
-    // it (even half-made, by a create that failed after opening it); a file
-    // that was there before is never touched.
-    std::unique_ptr<Database> next;
-    try {
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-            r.problem = NextProblem::TargetExists;
-            return r;
-        }
-        next = Database::create(target);
-    } catch (const DbError &e) {
-        if (e.number() == dberr::TableExists) {
-            // Made by somebody else in the meantime.
-            r.problem = NextProblem::TargetExists;
-            return r;
-        }
-        removeDatabaseFiles(target);
+    // The new file is made under a hidden name beside its own and takes its
+    // name only when it is complete (see state/staging.h): whatever fails, or
+    // a kill, leaves no file of that name, and a file that was there before
+    // is never touched.
+    removeLeftovers(target);
+    std::unique_ptr<StagingFile> staged = StagingFile::create(target);
+    if (!staged) {
         r.problem = NextProblem::Database;
-        r.error = e.text();
+        r.error = QStringLiteral("无法在文件夹“%1”中写入文件。").arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
         return r;
     }
     try {
+        std::unique_ptr<Database> next = Database::create(staged->path(), QString(), true);
         const QStringList settings{tbl::kcinfo, tbl::fsdinfo, QStringLiteral("teacher"), QStringLiteral("wzfinfo"),
                                    tbl::xxnjinfo};
         for (const QString &t : settings) {
@@ -96,10 +90,14 @@ NextResult createNextDatabase(Database &source, const QString &target)
         source.copyTableTo(MarkSheet, *next, tbl::xscj);
         r.copied << tbl::xscj;
     } catch (const DbError &e) {
-        next.reset();
-        removeDatabaseFiles(target);
         r.problem = NextProblem::Database;
         r.error = e.text();
+        return r;
+    }
+    if (!staged->moveTo(target, false)) {
+        r.problem = QFileInfo::exists(target) || QFileInfo(target).isSymLink() ? NextProblem::TargetExists
+                                                                                : NextProblem::Database;
+        r.error = QStringLiteral("无法把新文件保存为“%1”。").arg(QDir::toNativeSeparators(target));
     }
     return r;
 }

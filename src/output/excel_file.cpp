@@ -1,11 +1,11 @@
 #include "output/excel_file.h"
 
 #include "output/excel_workbook.h"
+#include "state/staging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace qv {
 
@@ -29,22 +29,17 @@ StagedFile::StagedFile(const QString &target) : target_(target)
         throw ExcelError(QStringLiteral("文件“%1”已经存在，没有覆盖它。请换一个文件名。").arg(shown(target)));
     if (!QFileInfo(folder).isDir())
         throw ExcelError(QStringLiteral("文件夹“%1”不存在，请换一个文件夹。").arg(shown(folder)));
-    QTemporaryFile tmp(QDir(folder).filePath(info.fileName() + QStringLiteral(".XXXXXX.tmp")));
-    tmp.setAutoRemove(false);
-    if (!tmp.open())
+    removeLeftovers(info.absoluteFilePath());
+    staged_ = StagingFile::create(info.absoluteFilePath());
+    if (!staged_)
         throw ExcelError(QStringLiteral("无法在文件夹“%1”中写入文件，请换一个文件夹。").arg(shown(folder)));
-    temp_ = tmp.fileName();
-    // A temporary file is private to its owner; the workbook is an ordinary file.
-    tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
-                       | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    tmp.close();
+    temp_ = staged_->path();
+    // The workbook is an ordinary file, whatever the user's file mask.
+    QFile::setPermissions(temp_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                     QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
-StagedFile::~StagedFile()
-{
-    if (!committed_ && !temp_.isEmpty())
-        QFile::remove(temp_);
-}
+StagedFile::~StagedFile() = default;
 
 void StagedFile::write(const QByteArray &bytes)
 {
@@ -63,10 +58,11 @@ void StagedFile::commit()
 {
     if (QFileInfo::exists(target_) || QFileInfo(target_).isSymLink())
         throw ExcelError(QStringLiteral("文件“%1”已经存在，没有覆盖它。请换一个文件名。").arg(shown(target_)));
-    // QFile::rename never replaces an existing file.
-    if (!QFile::rename(temp_, target_))
+    if (!staged_->moveTo(target_, false)) {
+        if (QFileInfo::exists(target_) || QFileInfo(target_).isSymLink())
+            throw ExcelError(QStringLiteral("文件“%1”已经存在，没有覆盖它。请换一个文件名。").arg(shown(target_)));
         throw ExcelError(QStringLiteral("无法把导出的文件保存为“%1”，文件没有导出。请换一个文件名或文件夹后再试。").arg(shown(target_)));
-    committed_ = true;
+    }
 }
 
 }  // namespace qv

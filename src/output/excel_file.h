@@ -1,12 +1,18 @@
 // How a workbook reaches its file: written to a temporary file in the
-// target's folder, checked, and only then given the target's name. A failed,
-// short or killed write leaves at most the temporary file (removed on
-// failure) and never a truncated target; an existing file is never replaced.
+// target's folder (a staging file, state/staging.h), checked, and only then
+// given the target's name. A failed, short or killed write never leaves a
+// truncated target: a failure removes the temporary file, and what a kill
+// left the next export to that name removes. An existing file is never
+// replaced.
 #pragma once
 
 #include <QString>
 
+#include <memory>
+
 namespace qv {
+
+class StagingFile;
 
 class StagedFile {
 public:
@@ -29,7 +35,7 @@ public:
 private:
     QString target_;
     QString temp_;
-    bool committed_ = false;
+    std::unique_ptr<StagingFile> staged_;
 };
 
 // The sentence for a write that failed part way: nothing was exported, and

@@ -2,9 +2,11 @@
 #include "output/page_render.h"
 
 #include "output/page_writer.h"
+#include "state/staging.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
@@ -15,13 +17,12 @@
 #include <QPdfWriter>
 #include <QRawFont>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace qv {
 
@@ -357,21 +358,26 @@ bool renderDocument(const RecordingPageWriter &doc, QPagedPaintDevice &device)
 
 bool renderToPdf(const RecordingPageWriter &doc, const QString &path)
 {
-    // Written to a temporary file first, its text maps repaired, then saved
-    // in place: a file that was there stays whole when the writing fails.
-    QTemporaryFile draft(QDir::temp().filePath(QStringLiteral("qorvane-XXXXXX.pdf")));
-    if (!draft.open())
+    // Written to a staging file beside the target first (state/staging.h),
+    // its text maps repaired, then renamed into place: a file that was there
+    // stays whole when the writing fails, and a killed writing leaves only
+    // what the next writing of that name removes. A symbolic link keeps
+    // pointing at its file, which is the one replaced, with its permissions.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    removeLeftovers(target);
+    const std::unique_ptr<StagingFile> draft = StagingFile::create(target, info.exists() ? target : QString());
+    if (!draft)
         return false;
-    draft.close();
     {
-        QPdfWriter writer(draft.fileName());
+        QPdfWriter writer(draft->path());
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("Qorvane"));
         setupA4(writer);
         if (!renderDocument(doc, writer))
             return false;
     }
-    QFile in(draft.fileName());
+    QFile in(draft->path());
     if (!in.open(QIODevice::ReadOnly))
         return false;
     QByteArray pdf = in.readAll();
@@ -379,8 +385,11 @@ bool renderToPdf(const RecordingPageWriter &doc, const QString &path)
     if (!pdf.startsWith("%PDF"))
         return false;
     repairTextMaps(pdf, textMapRepairs(doc));
-    QSaveFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(pdf) == pdf.size() && out.commit();
+    QFile out(draft->path());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(pdf) != pdf.size() || !out.flush())
+        return false;
+    out.close();
+    return out.error() == QFileDevice::NoError && draft->moveTo(target, true);
 }
 
 }  // namespace qv

@@ -78,6 +78,7 @@ public:
         const qsizetype rest = (data_.size() - ss_) % ss_;
         if (rest)
             data_.append(QByteArray(ss_ - rest, '\0'));
+        Q_ASSERT(ss_ >= 512 && (data_.size() - ss_) % ss_ == 0);  // whole sectors after the header
         sectors_ = quint32(std::min<qsizetype>((data_.size() - ss_) / ss_, 0x7FFFFFFF));
 
         // The FAT: its sectors are listed in the header (109) and then in
@@ -183,6 +184,7 @@ private:
             seen.setBit(int(s));
             out << s;
         }
+        Q_ASSERT(out.size() <= qsizetype(limit));  // no sector twice: a chain ends
         return out;
     }
 
@@ -200,6 +202,7 @@ private:
             out.append(sector(s));
         if (size >= 0)
             out.truncate(size);
+        Q_ASSERT(size < 0 || out.size() == size);
         return out;
     }
 
@@ -216,6 +219,7 @@ private:
         for (quint32 s : c)
             out.append(part(miniStream_, qsizetype(s) * MiniSectorSize, MiniSectorSize));
         out.truncate(size);
+        Q_ASSERT(out.size() == size);
         return out;
     }
 

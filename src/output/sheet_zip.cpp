@@ -166,6 +166,7 @@ std::vector<unsigned char> ZipFile::unpack(const Entry &e) const
     if (!ok || qint64(buf.size()) < e.size)
         damaged();
     buf.resize(size_t(e.size));
+    Q_ASSERT(e.size <= MaxZipPartSize);  // the directory's check let no bigger part through
     if (crc32(QByteArrayView(reinterpret_cast<const char *>(buf.data()), qsizetype(buf.size()))) != e.crc)
         damaged();
     return buf;

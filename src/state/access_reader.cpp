@@ -193,6 +193,7 @@ QString dateText(double v)
 
 quint32 le(const unsigned char *p, int n)
 {
+    Q_ASSERT(p && n >= 1 && n <= 4);
     quint32 v = 0;
     for (int i = 0; i < n; ++i)
         v |= quint32(p[i]) << (8 * i);
@@ -244,6 +245,7 @@ Answer readTable(MdbHandle *mdb, MdbCatalogEntry *entry, ForeignTable &out)
     }
     if (kept.isEmpty())
         return {};
+    Q_ASSERT(kept.size() == out.columns.size());
     mdb_rewind_table(table.get());
     std::vector<MdbField> fields(n + 1);
     qint64 cells = 0;
@@ -264,6 +266,8 @@ Answer readTable(MdbHandle *mdb, MdbCatalogEntry *entry, ForeignTable &out)
         start &= 0x1FFF;
         if (start < 0 || size_t(start) + size > size_t(mdb->fmt->pg_size))
             return {dberr::CannotOpen, {}};
+        // The row lies on its page: the cracking reads nothing beyond it.
+        Q_ASSERT(start >= 0 && size_t(start) + size <= size_t(mdb->fmt->pg_size));
         const int cracked = mdb_crack_row(table.get(), start, size, fields.data());
         if (cracked < int(n))
             return {dberr::CannotOpen, {}};
@@ -474,3 +478,19 @@ ForeignTable readAccessTable(const QString &path, const QString &table)
 }
 
 }  // namespace qv
+
+namespace qv::fuzzing {
+
+void walkAccessFile(const QString &path)
+{
+    checkHeader(path);
+    Handle mdb = openFile(path);
+    if (!mdb)
+        return;
+    for (MdbCatalogEntry *e : userTables(mdb.get())) {
+        ForeignTable out;
+        readTable(mdb.get(), e, out);
+    }
+}
+
+}  // namespace qv::fuzzing

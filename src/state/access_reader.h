@@ -45,3 +45,12 @@ QStringList accessTableNames(const QString &path);
 ForeignTable readAccessTable(const QString &path, const QString &table);
 
 }  // namespace qv
+
+namespace qv::fuzzing {
+
+// For the fuzz target of the Access reader only: opens the file and walks the
+// rows of every user table in this process, as the reading child does. The
+// program itself always reads through accessTableNames/readAccessTable.
+void walkAccessFile(const QString &path);
+
+}  // namespace qv::fuzzing

@@ -1,5 +1,7 @@
 #include "state/database.h"
 
+#include "state/staging.h"
+
 #include "state/numbers.h"
 
 #include <QFile>
@@ -644,9 +646,9 @@ sqlite3 *connect(const QString &path, const QString &key, void (*setup)(sqlite3 
 
 }  // namespace
 
-std::unique_ptr<Database> Database::create(const QString &path, const QString &password)
+std::unique_ptr<Database> Database::create(const QString &path, const QString &password, bool intoEmptyFile)
 {
-    if (QFileInfo::exists(path))
+    if (intoEmptyFile ? fileKind(path) != FileKind::Empty : QFileInfo::exists(path))
         throw DbError(dberr::TableExists, QStringLiteral("文件“%1”已经存在。").arg(shown(path)));
     sqlite3 *db = nullptr;
     const QByteArray p = QFile::encodeName(path);
@@ -671,6 +673,9 @@ std::unique_ptr<Database> Database::open(const QString &path, const QString &pas
 {
     if (!QFileInfo::exists(path))
         throw DbError(dberr::FileNotFound, QStringLiteral("找不到文件“%1”。").arg(shown(path)));
+    // What a command killed while it rewrote this file left beside it goes
+    // first (see state/staging.h).
+    removeLeftovers(QFileInfo(path).canonicalFilePath());
     const FileKind kind = fileKind(path);
     switch (kind) {
     case FileKind::Plain:

@@ -211,9 +211,12 @@ private:
 
 class Database {
 public:
-    // Makes a new, empty grade database file. Fails when the file exists.
-    // With a password the file is encrypted from its first page on.
-    static std::unique_ptr<Database> create(const QString &path, const QString &password = {});
+    // Makes a new, empty grade database file. Fails when the file exists
+    // (unless `intoEmptyFile`: then `path` is an empty file made for it, a
+    // staging file of state/staging.h). With a password the file is
+    // encrypted from its first page on.
+    static std::unique_ptr<Database> create(const QString &path, const QString &password = {},
+                                            bool intoEmptyFile = false);
     // Opens an existing file by its kind (see fileKind): a plain file opens
     // whatever password is given; a file that may be encrypted needs the right
     // password (else 3031); any other kind is refused as not a grade database

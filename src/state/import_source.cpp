@@ -6,6 +6,7 @@
 #include "state/database.h"
 #include "state/numbers.h"
 #include "state/schema.h"
+#include "state/staging.h"
 
 #include <QDir>
 #include <QFile>
@@ -601,17 +602,30 @@ ImportTable readAccessSource(const QString &path, const QString &table)
     return out;
 }
 
-void writeImport(const QString &newPath, const ImportTable &table)
+void writeImport(const QString &newPath, const ImportTable &table, const std::function<void(Database &)> &finish)
 {
-    if (QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink())
-        throw ImportError(ImportError::TargetExists, QStringLiteral("你新建的文件已经存在，请更换一个新的！"));
+    const auto exists = [&] { return QFileInfo::exists(newPath) || QFileInfo(newPath).isSymLink(); };
+    const auto existsError = [] {
+        return ImportError(ImportError::TargetExists, QStringLiteral("你新建的文件已经存在，请更换一个新的！"));
+    };
+    if (exists())
+        throw existsError();
+    // The new database is made under a hidden name beside its own and takes
+    // its name only when it is complete: a killed import leaves no file of
+    // that name, and what it left the next import of the name removes.
+    removeLeftovers(newPath);
+    std::unique_ptr<StagingFile> staged = StagingFile::create(newPath);
+    if (!staged)
+        throw ImportError(ImportError::NotWritten,
+                          QStringLiteral("新的成绩数据库没有建成：无法在文件夹“%1”中写入文件，请换一个文件夹。")
+                              .arg(QDir::toNativeSeparators(QFileInfo(newPath).absolutePath())));
     std::unique_ptr<Database> db;
     auto removeNew = [&] {
         db.reset();
-        removeDatabaseFiles(newPath);
+        staged.reset();
     };
     try {
-        db = Database::create(newPath);
+        db = Database::create(staged->path(), QString(), true);
         QStringList defs;
         for (const ImportColumn &c : table.columns)
             defs << quoteName(c.name) + QLatin1Char(' ') + safeType(c.type);
@@ -653,12 +667,24 @@ void writeImport(const QString &newPath, const ImportTable &table)
         }
         ins.finish();
         t.commit();
+        if (finish)
+            finish(*db);
+        db.reset();
     } catch (const DbError &e) {
         removeNew();
         throw ImportError(ImportError::NotWritten, QStringLiteral("新的成绩数据库没有建成：") + e.description());
     } catch (const std::bad_alloc &) {
         removeNew();
         throw ImportError(ImportError::NotWritten, QStringLiteral("内存不足，新的成绩数据库没有建成。"));
+    }
+    if (!staged->moveTo(newPath, false)) {
+        const bool taken = exists();
+        removeNew();
+        if (taken)
+            throw existsError();
+        throw ImportError(ImportError::NotWritten,
+                          QStringLiteral("新的成绩数据库没有建成：无法把它保存为“%1”，请换一个文件名或文件夹后再试。")
+                              .arg(QDir::toNativeSeparators(newPath)));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -118,9 +119,11 @@ ImportTable readDatabaseTable(Database &source, const QString &table);
 ImportTable readAccessSource(const QString &path, const QString &table);
 
 // Makes the new grade database `newPath` holding TestTable with the columns
-// and rows of `table`. Never replaces an existing file; on any failure the
-// new file is removed again. Throws ImportError.
-void writeImport(const QString &newPath, const ImportTable &table);
+// and rows of `table`, and then whatever `finish` adds to it (a DbError of
+// `finish` fails the import). The file takes its name only when it is
+// complete; an existing file is never replaced. Throws ImportError.
+void writeImport(const QString &newPath, const ImportTable &table,
+                 const std::function<void(Database &)> &finish = {});
 
 // The ImportColumns entries 1..25 for the columns of an imported table: the
 // name of column k unless it is a fixed column of the command (entry 0 is

@@ -1,14 +1,12 @@
 #include "state/password.h"
 
 #include "state/database.h"
+#include "state/staging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 namespace qv {
 
@@ -16,28 +14,12 @@ namespace {
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
-// A name for the copy in the file's own folder, so that the rename stays on
-// one disk and replaces the file in one step.
-QString copyBeside(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.dir().filePath(QStringLiteral(".%1.%2.tmp")
-                                   .arg(info.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces).left(8)));
-}
-
-// Writes the whole database of `db` into a new file `copy` with the key
+// Writes the whole database of `db` into the empty file `copy` with the key
 // `key` (empty: a plain file), keeping its user_version.
 void exportTo(Database &db, const QString &copy, const QString &key)
 {
     const qint64 version = db.scalar(QStringLiteral("pragma user_version")).value_or(QVariant(0)).toLongLong();
-    // The connection may not create files: the copy starts as an empty file,
-    // which the engine takes for a new, empty database.
-    QFile empty(copy);
-    if (!empty.open(QIODevice::NewOnly))
-        throw DbError(dberr::CannotOpen,
-                      QStringLiteral("无法在“%1”所在的文件夹里写入文件，文件没有改变。请检查文件夹的权限后再试。")
-                          .arg(shown(db.path())));
-    empty.close();
+    // The engine takes the empty file for a new, empty database.
     db.exec(QStringLiteral("attach database ? as qv_copy key ?"), {copy, key});
     try {
         db.scalar(QStringLiteral("select sqlcipher_export('qv_copy')"));
@@ -52,21 +34,12 @@ void exportTo(Database &db, const QString &copy, const QString &key)
     db.exec(QStringLiteral("detach database qv_copy"));
 }
 
-bool tryReplace(const QString &copy, const QString &path)
+[[noreturn]] void cannotReplace(const QString &path)
 {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(copy).toStdString()),
-                            std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
-    return !ec;
-}
-
-void replaceWith(const QString &copy, const QString &path)
-{
-    if (!tryReplace(copy, path))
-        throw DbError(dberr::CannotOpen,
-                      QStringLiteral("无法替换文件“%1”：它可能正被其他程序使用，或者它所在的文件夹是只读的。"
-                                     "文件没有改变。")
-                          .arg(shown(path)));
+    throw DbError(dberr::CannotOpen,
+                  QStringLiteral("无法替换文件“%1”：它可能正被其他程序使用，或者它所在的文件夹是只读的。"
+                                 "文件没有改变。")
+                      .arg(shown(path)));
 }
 
 // Takes the file's exclusive lock and keeps it until the connection closes:
@@ -86,27 +59,29 @@ void holdExclusively(Database &db)
 
 // Opens `path` with `key`, exports it into a copy beside it with `newKey`,
 // and puts the copy in its place. The file stays locked from before the copy
-// is written until after it has replaced the file.
+// is written until after it has replaced the file. The copy is a staging
+// file (state/staging.h) with the file's permissions and owner from its
+// start: a copy left by a kill is private to whom the file was, and the next
+// open of the file removes it.
 void rewrite(const QString &path, const QString &key, const QString &newKey)
 {
-    const QString copy = copyBeside(path);
-    try {
-        std::unique_ptr<Database> db = Database::open(path, key);
-        holdExclusively(*db);
-        exportTo(*db, copy, newKey);
-        // Where a file may be replaced while it is open, the lock is held
-        // across the rename. Where it may not (Windows), the rename succeeds
-        // only when no program has the file open, this one included: close,
-        // then try once more.
-        if (!tryReplace(copy, path)) {
-            db.reset();
-            replaceWith(copy, path);
-        }
-    } catch (...) {
-        removeDatabaseFiles(copy);
-        throw;
+    std::unique_ptr<Database> db = Database::open(path, key);
+    holdExclusively(*db);
+    const std::unique_ptr<StagingFile> copy = StagingFile::create(path, path);
+    if (!copy)
+        throw DbError(dberr::CannotOpen,
+                      QStringLiteral("无法在“%1”所在的文件夹里写入文件，文件没有改变。请检查文件夹的权限后再试。")
+                          .arg(shown(path)));
+    exportTo(*db, copy->path(), newKey);
+    // Where a file may be replaced while it is open, the lock is held
+    // across the rename. Where it may not (Windows), the rename succeeds
+    // only when no program has the file open, this one included: close,
+    // then try once more.
+    if (!copy->moveTo(path, true)) {
+        db.reset();
+        if (!copy->moveTo(path, true))
+            cannotReplace(path);
     }
-    QFile::remove(copy + QStringLiteral("-journal"));
 }
 
 }  // namespace
@@ -121,10 +96,13 @@ bool hasDatabasePassword(const QString &path)
     return false;
 }
 
-PasswordChange setDatabasePassword(const QString &path, const QString &oldPassword, const QString &newPassword)
+PasswordChange setDatabasePassword(const QString &given, const QString &oldPassword, const QString &newPassword)
 {
-    if (!QFileInfo::exists(path))
-        throw DbError(dberr::FileNotFound, QStringLiteral("找不到文件“%1”。").arg(shown(path)));
+    if (!QFileInfo::exists(given))
+        throw DbError(dberr::FileNotFound, QStringLiteral("找不到文件“%1”。").arg(shown(given)));
+    // A symbolic link keeps pointing at the file it names: the file it points
+    // to is the one rewritten, beside itself.
+    const QString path = QFileInfo(given).canonicalFilePath();
     const bool plain = fileKind(path) == FileKind::Plain;
     if (!plain && oldPassword.isEmpty()) {
         // Opening without a password gives the engine's own answer (3031

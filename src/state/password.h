@@ -4,7 +4,9 @@
 // through the engine's export and then put the copy in the file's place in
 // one rename: the file is never half encrypted, and on any failure it is left
 // exactly as it was. Changing a password re-keys the file in place, in one
-// transaction. The file must not be open elsewhere in the program.
+// transaction. The file must not be open elsewhere in the program. The file
+// keeps its permissions and (where the user may set it) its owner; for a
+// symbolic link, the file it points to is changed and the link stays.
 #pragma once
 
 #include <QString>

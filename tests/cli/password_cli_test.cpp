@@ -2,6 +2,11 @@
 #include "state/database.h"
 #include "support/fixtures.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -68,4 +73,48 @@ TEST(CliPassword, Refusals)
     }
     EXPECT_EQ(test::fileBytes(path), before);
     EXPECT_TRUE(cli({"--help"}).out.contains("qorvane-cli password 文件"));
+}
+
+// Password changes killed at moments spread over a whole change: whatever a
+// kill left, the next command that opens the file removes, and the file opens
+// with one of the passwords with every student. Files of other names stay.
+TEST(CliPassword, KilledChangesLeaveNothingAfterTheNextCommand)
+{
+    test::Fixture fx;
+    const QString path = fx.file("g.mdb");
+    ASSERT_EQ(cli({"demo", path, "--students", "6000", "--classes", "12", "--courses", "9"}).code, 0);
+    const qint64 students = Database::open(path)->rowCount("xscj");
+    const QString notOurs = fx.file(".g.mdb.notours.tmp");
+    {
+        QFile f(notOurs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const auto change = [&](bool isProtected) {
+        return isProtected ? QStringList{"password", path, "--old", "pw"} : QStringList{"password", path, "--new", "pw"};
+    };
+    bool isProtected = false;
+    QElapsedTimer whole;
+    whole.start();
+    ASSERT_EQ(cli(change(isProtected)).code, 0);
+    const qint64 full = qMax<qint64>(whole.elapsed(), 20);
+    isProtected = true;
+
+    for (int k = 0; k < 24; ++k) {
+        QProcess p;
+        p.start(test::cliPath(), change(isProtected));
+        ASSERT_TRUE(p.waitForStarted());
+        if (!p.waitForFinished(int(full * k / 24))) {
+            p.kill();
+            p.waitForFinished();
+        }
+        isProtected = test::plainSqliteHeader(path) == false;
+    }
+    // One more command.
+    const test::CliRun last = cli(change(isProtected));
+    ASSERT_EQ(last.code, 0) << last.err.toStdString();
+    isProtected = !isProtected;
+
+    EXPECT_EQ(QDir(fx.dir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{".g.mdb.notours.tmp", "g.mdb"}));
+    EXPECT_EQ(Database::open(path, isProtected ? "pw" : "")->rowCount("xscj"), students);
 }

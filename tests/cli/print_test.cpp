@@ -135,3 +135,27 @@ TEST(CliPrint, RefusalsLeaveNoFileAndNeverOverwrite)
     EXPECT_EQ(d.code, 0) << d.err.toStdString();
     EXPECT_TRUE(d.out.contains("（4 页）")) << d.out.toStdString();
 }
+
+// Without a session (no XDG_RUNTIME_DIR), print and chart say nothing but
+// their own Chinese words.
+TEST(CliPrint, NoEnglishNotesWithoutASession)
+{
+    Fixture fx;
+    const QString file = gradeFile(fx);
+    ASSERT_EQ(runCli({"analyze", file}).code, 0);
+    ASSERT_EQ(runCli({"compare", file}).code, 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    env.remove("QT_QPA_PLATFORM");
+    const QList<QStringList> commands{{"print", file, "notices-concise", fx.file("a.pdf"), "--class", "1"},
+                                      {"chart", file, fx.file("b.png"), "--item", "科人平分"}};
+    for (const QStringList &args : commands) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(cliPath(), args);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 0) << args.first().toStdString() << err.toStdString();
+        EXPECT_EQ(err, QString()) << args.first().toStdString();
+    }
+}

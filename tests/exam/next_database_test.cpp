@@ -5,6 +5,7 @@
 #include "state/password.h"
 #include "state/schema.h"
 #include "support/fixtures.h"
+#include "support/jet_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,8 +86,11 @@ TEST(NextDatabase, APlainFileWithTheSettingsAndTheMarkSheetAsGradeTable)
     auto db = Database::open(source, "pw");
     const QByteArray sourceBytes = fileBytes(source);
     const QString target = fx.file("next.mdb");
+    // What a killed making of this file left goes; nothing else is left.
+    ASSERT_TRUE(writeBytes(fx.file(".next.mdb.0123abcd.tmp"), "left by a kill"));
     const exam::NextResult r = exam::createNextDatabase(*db, target);
     ASSERT_TRUE(r.ok()) << r.message(target).toStdString();
+    EXPECT_EQ(QDir(fx.dir()).entryList({".next*"}, QDir::Files | QDir::Hidden), QStringList{});
     EXPECT_EQ(r.copied, (QStringList{"kcinfo", "fsdinfo", "teacher", "xxnjinfo", "xscj"}));
     EXPECT_EQ(r.title(), "操作提示");
     EXPECT_EQ(r.message(target), "你为下次考试新建的数据文件已经成功完成！原有的各种设置表也已成功导入。\n刚新建的文件在： " +

@@ -300,6 +300,35 @@ TEST(ImportSource, FailedImportLeavesNoFile)
     EXPECT_EQ(f.readAll(), "keep");
 }
 
+// The new grade database takes its name only when it is complete: while it
+// is written the name is free (a kill then leaves no half-made file under
+// it), and what a killed import left the next import of that name removes.
+TEST(ImportSource, TheNewFileTakesItsNameOnlyWhenComplete)
+{
+    test::Fixture fx;
+    const QString target = fx.file("new.mdb");
+    ASSERT_TRUE(writeBytes(fx.file(".new.mdb.0123abcd.tmp"), "left by a killed import"));
+    ASSERT_TRUE(writeBytes(fx.file(".new.mdb.0123abcd.tmp-journal"), "its journal"));
+    ImportTable t;
+    t.columns = {{"学号", "text"}};
+    t.rows = {{"2024001"}};
+    QStringList whileWriting;
+    writeImport(target, t, [&](Database &db) {
+        whileWriting = QDir(fx.dir()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(db.rowCount(tbl::TestTable), 1);
+    });
+    ASSERT_EQ(whileWriting.size(), 1);
+    EXPECT_TRUE(whileWriting[0].startsWith(".new.mdb.")) << whileWriting[0].toStdString();
+    EXPECT_EQ(QDir(fx.dir()).entryList(QDir::Files | QDir::Hidden), QStringList{"new.mdb"});
+    EXPECT_EQ(Database::open(target)->rowCount(tbl::TestTable), 1);
+
+    // A finishing step that fails: no file at all.
+    const QString other = fx.file("other.mdb");
+    EXPECT_EQ(failureOf([&] { writeImport(other, t, [](Database &) { throw DbError(0, "stop"); }); }),
+              ImportError::NotWritten);
+    EXPECT_EQ(QDir(fx.dir()).entryList(QDir::Files | QDir::Hidden), QStringList{"new.mdb"});
+}
+
 // Another grade database with a password is read with it, through a
 // connection that cannot change it; the new grade database has none.
 TEST(ImportSource, EncryptedGradeDatabaseSource)

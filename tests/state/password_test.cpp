@@ -145,3 +145,29 @@ TEST(DatabasePassword, BusyFileIsRefusedAndKeepsTheOtherWork)
     }
     EXPECT_EQ(n, 6);
 }
+
+// Adding and removing a password keep the file's permissions; through a
+// symbolic link, the file it points to is changed and the link stays a link.
+TEST(DatabasePassword, KeepsPermissionsAndLinks)
+{
+    test::Fixture fx;
+    const QString path = fx.smallGradeDb("g.mdb");
+    const auto privateToOwner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                QFileDevice::WriteUser;
+    ASSERT_TRUE(QFile::setPermissions(path, privateToOwner));
+    const QString link = fx.file("link.mdb");
+    ASSERT_TRUE(QFile::link(path, link));
+
+    EXPECT_EQ(setDatabasePassword(link, {}, "甲1"), PasswordChange::Added);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(path).absoluteFilePath());
+    EXPECT_TRUE(hasDatabasePassword(path));
+    EXPECT_EQ(QFile::permissions(path), privateToOwner);
+
+    EXPECT_EQ(setDatabasePassword(link, "甲1", {}), PasswordChange::Removed);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(test::plainSqliteHeader(path));
+    EXPECT_EQ(QFile::permissions(path), privateToOwner);
+    EXPECT_EQ(QDir(fx.dir()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"g.mdb", "link.mdb"}));
+}
