@@ -31,9 +31,10 @@ bool ScriptedPrompter::ask(const QString &title, const QString &text)
     return a && *a == QLatin1String("yes");
 }
 
-std::optional<QString> ScriptedPrompter::input(const QString &title, const QString &prompt, const QString &)
+std::optional<QString> ScriptedPrompter::input(const QString &title, const QString &prompt, const QString &def)
 {
     boxes.push_back({"input", title, prompt});
+    inputDefaults << def;
     return take("input");
 }
 
