@@ -245,6 +245,8 @@ QString studentNumberText(const QString &typed)
     return numberText(val(t));
 }
 
+namespace {
+// One or more of the digits 0-9 and nothing else.
 bool isPlainDigits(const QString &text)
 {
     if (text.isEmpty())
@@ -254,6 +256,7 @@ bool isPlainDigits(const QString &text)
             return false;
     return true;
 }
+}  // namespace
 
 QString nextStudentNumber(const QString &number)
 {

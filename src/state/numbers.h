@@ -46,13 +46,9 @@ bool fitsSingle(double x);
 // by val() ("12.0" -> "12", "12abc" -> "12", "abc" -> "0").
 QString studentNumberText(const QString &typed);
 
-// True when the text is one or more of the digits 0-9 and nothing else.
-bool isPlainDigits(const QString &text);
-
 // The number after a student number, for the next entry: whole digits count
-// on exactly and in the same width ("123456789012345678" ->
-// "123456789012345679", "06051" -> "06052"), anything else by its numeric
-// value plus 1.
+// on exactly, plain digits in the same width ("06051" -> "06052", "999" ->
+// "1000"), anything else by its numeric value plus 1.
 QString nextStudentNumber(const QString &number);
 
 // The class of a student: the numeric value of 班级 taken to the nearest

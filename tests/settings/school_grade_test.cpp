@@ -27,8 +27,18 @@ QStringList record(Database &db)
     return out;
 }
 
+// Also keeps the default text of each input box.
+struct Prompts : test::ScriptedPrompter {
+    QStringList inputDefaults;
+    std::optional<QString> input(const QString &title, const QString &prompt, const QString &def) override
+    {
+        inputDefaults << def;
+        return ScriptedPrompter::input(title, prompt, def);
+    }
+};
+
 struct School : ::testing::Test {
-    test::ScriptedPrompter p;
+    Prompts p;
     test::Fixture fx;
     std::unique_ptr<Database> db;
     void SetUp() override

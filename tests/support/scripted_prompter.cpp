@@ -31,10 +31,9 @@ bool ScriptedPrompter::ask(const QString &title, const QString &text)
     return a && *a == QLatin1String("yes");
 }
 
-std::optional<QString> ScriptedPrompter::input(const QString &title, const QString &prompt, const QString &def)
+std::optional<QString> ScriptedPrompter::input(const QString &title, const QString &prompt, const QString &)
 {
     boxes.push_back({"input", title, prompt});
-    inputDefaults << def;
     return take("input");
 }
 

@@ -49,8 +49,6 @@ public:
     // Arguments of the last file dialog.
     QString lastFilter, lastTitle, lastExt;
     int lastIndex = 0;
-    // The default text of each input box, in order.
-    QStringList inputDefaults;
 
 private:
     std::optional<QString> take(const char *what);
