@@ -1,6 +1,7 @@
 #include "analysis/analysis_engine.h"
 
 #include "analysis/grade_data.h"
+#include "analysis/grades_changed.h"
 #include "analysis/ranking.h"
 #include "state/database.h"
 #include "state/numbers.h"
@@ -206,6 +207,9 @@ AnalysisResult generateStatistics(Database &db, const AnalysisOptions &options)
             result.tables << name;
             result.classes << ct.number;
         }
+        // The grades these tables were built from, so that the windows reading
+        // them can tell when the students change afterwards.
+        recordAnalysedGrades(db);
         t.commit();
         result.ok = true;
     } catch (const DbError &e) {

@@ -1,6 +1,7 @@
 #include "analysis/frmcjfx.h"
 
 #include "analysis/analysis_engine.h"
+#include "analysis/grades_changed.h"
 #include "ui/one_key_commands.h"
 #include "ui/data_grid.h"
 #include "ui/export.h"
@@ -126,25 +127,27 @@ void Frmcjfx::buildUi()
     Command1 = makeButton(Frame1, "Command1", QStringLiteral("生成统计表"),
                       QStringLiteral("选择完要分析的项目后，就可以按下我，便自动生成你需要的分析表。"));
     {
+        // Four options to a row and the fixed ranks beside the bands: the
+        // frame stays low, so the grids above keep the height of the window.
         auto *g = new QGridLayout(Frame1);
         const QList<QCheckBox *> opts = {Check1, Check2, Checkndz, Checkzgf, Checkzdf, Check7,
                                          Check8, Check5, Check6,   Checkdfrs, Checkdfl, Check9};
         for (int i = 0; i < opts.size(); ++i)
-            g->addWidget(opts[i], i / 3, i % 3);
+            g->addWidget(opts[i], i / 4, i % 4);
         auto *eff = new QHBoxLayout;
         eff->addWidget(Label3);
         eff->addWidget(Text1);
         eff->addStretch();
-        g->addLayout(eff, 4, 0, 1, 3);
-        g->addWidget(Label2, 5, 0, 1, 3);
+        g->addLayout(eff, 3, 0, 1, 4);
+        g->addWidget(Label2, 4, 0, 1, 4);
         auto *bands = new QHBoxLayout;
         bands->addWidget(Checkfsdfb);
         bands->addWidget(Labelfsdsz);
         bands->addStretch();
-        g->addLayout(bands, 6, 0, 1, 2);
-        g->addWidget(Check3, 7, 0);
-        g->addWidget(Check4, 7, 1);
-        g->addWidget(Command1, 8, 0, 1, 3);
+        g->addLayout(bands, 5, 0, 1, 2);
+        g->addWidget(Check3, 5, 2);
+        g->addWidget(Check4, 5, 3);
+        g->addWidget(Command1, 6, 0, 1, 4);
     }
     emphasiseBandLinks(false, false);
 
@@ -520,6 +523,8 @@ void Frmcjfx::load()
         return;
     }
     enableAnalysisCommands(true);
+    if (db_ && gradesChangedSinceAnalysis(*db_))
+        tellOnShow(true, gradesChangedTextHere());
     showStats();
 }
 

@@ -60,7 +60,8 @@ std::optional<NoticeRequest> noticeRequest(const Args &a, bool detailed, int *co
         return std::nullopt;
     }
     r.ranks = !a.flags.contains("--no-ranks");
-    r.note = a.values.value("--note", detailed ? notices::defaultDetailedNote() : notices::defaultConciseNote());
+    r.note = a.values.value("--note", detailed ? notices::defaultDetailedNote(QDate::currentDate())
+                                               : notices::defaultConciseNote(QDate::currentDate()));
     r.comment = a.values.value("--comment", notices::defaultComment());
     if (a.values.contains("--title"))
         r.title = a.values.value("--title").trimmed();

@@ -675,7 +675,7 @@ void Frmmain::browse()
                         QStringLiteral("成绩表中没有“%1”这门课程的成绩栏，无法按它排序！").arg(course));
     else
         prompter().warn(QStringLiteral("操作提示"),
-                        QStringLiteral("%1:%2").arg(QString::number(err), TDBGrid1->model()->lastErrorText()));
+                        DbError(err, TDBGrid1->model()->lastErrorText()).text());
 }
 
 void Frmmain::gridRowChanged(int row)

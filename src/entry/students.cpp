@@ -122,7 +122,11 @@ QVariantList storedScores(const QStringList &texts, double *total)
 AddedStudent addStudent(Database &db, const StudentEntry &entry, const QStringList &courses)
 {
     AddedStudent out;
-    out.number = studentNumberText(entry.number.trimmed());
+    // Plain digits are kept as typed ("06051" stays 06051); anything else
+    // numeric is stored by its numeric form ("+7" -> 7, "12.0" -> 12).
+    static const QRegularExpression plainDigits(QStringLiteral("^[0-9]+$"));
+    const QString typed = entry.number.trimmed();
+    out.number = plainDigits.match(typed).hasMatch() ? typed : studentNumberText(typed);
     if (const StudentMatch found = findStudentByNumber(db, entry.number); found.rowid) {
         out.kind = AddedStudent::NumberExists;
         out.rowid = found.rowid;

@@ -58,7 +58,7 @@ struct AddedStudent {
     enum Kind { Added, NumberExists };
     Kind kind = Added;
     qint64 rowid = 0;  // the new row, or the row that has the number already
-    QString number;    // the number stored: the numeric form of the typed one, every digit kept
+    QString number;    // the number stored: plain digits as typed, anything else by its numeric form
 };
 // Adds the student after the last row of xscj: class, number, name, the
 // score of each course xscj has a column for (a course listed twice is

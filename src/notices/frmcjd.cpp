@@ -1,5 +1,6 @@
 #include "notices/frmcjd.h"
 
+#include "analysis/grades_changed.h"
 #include "output/page_writer.h"
 #include "state/database.h"
 #include "state/global_state.h"
@@ -49,7 +50,7 @@ QFont songti() { return QFont(QStringLiteral("宋体"), 12); }
 
 }  // namespace
 
-Frmcjd::Frmcjd(QWidget *parent) : QWidget(parent)
+Frmcjd::Frmcjd(QWidget *parent, const QDate &today) : QWidget(parent), today_(today)
 {
     setObjectName(QStringLiteral("Frmcjd"));
     setWindowTitle(QStringLiteral("打印学生成绩通知单"));
@@ -234,6 +235,9 @@ void Frmcjd::load()
     } catch (const DbError &e) {
         prompter().warn(Tip, e.text());
     }
+    // Notices from tables built before the students changed would tell the old grades.
+    if (db_ && gradesChangedSinceAnalysis(*db_))
+        prompter().warn(Tip, gradesChangedText());
     Command1->setEnabled(false);
     Command4->setEnabled(false);
     single_ = false;
@@ -241,14 +245,17 @@ void Frmcjd::load()
     Framesx->hide();
     Framezt->hide();
     setConfirmExit(this, true);
-    Text2->setPlainText(defaultComment());
-    Text5->setPlainText(defaultDetailedNote());
+    // The teacher's own texts of last time, else the defaults of this term.
+    const NoticeTexts texts = db_ ? noticeTexts(*db_, today_)
+                                  : NoticeTexts{defaultConciseNote(today_), defaultComment(), defaultDetailedNote(today_)};
+    Text2->setPlainText(texts.comment);
+    Text5->setPlainText(texts.detailedNote);
 
     // The rest of the window as it opens.
     Optionsj->setChecked(true);
     Option1->setChecked(true);
     Command2->setEnabled(true);
-    Text1->setText(defaultConciseNote());
+    Text1->setText(texts.conciseNote);
     position_ = 0;
 }
 
@@ -405,10 +412,15 @@ void Frmcjd::printConcise()
     o.ranks = Checkmc->isChecked();
     o.note = Text1->text();
     const QString example = g.SchoolName + g.GradeName + c + QStringLiteral(" 班成绩通知单");
+    keepTexts();
     if (prompter().ask(TitleQuestion, QStringLiteral("您即将打印的是一个经过处理的") + g.GradeName + c +
                                           QStringLiteral(" 班学生成绩通知单。  \n想要给打印的成绩通知单添上一个标题吗？\n如：") +
-                                          example))
-        o.title = prompter().input(TitleInput, TitlePrompt, example).value_or(QString()).trimmed();
+                                          example)) {
+        const std::optional<QString> title = askTitle(TitleKind::Concise, TitleInput, TitlePrompt, c, {}, example);
+        if (!title)
+            return;
+        o.title = *title;
+    }
     QtPageWriter w(PreviewCaption);
     notices::printConcise(w, data, o);
 }
@@ -422,19 +434,19 @@ void Frmcjd::printClassDetailed()
     if (!loadClass(noticeClass(c), content(), data))
         return;
     const auto &g = gs();
-    const QString title =
-        prompter()
-            .input(QStringLiteral("打印学生成绩通知单的标题"),
-                   QStringLiteral("请输入你需要打印的学校、年级名称（班级和学生的基本信息，将由我自动为你添加）："),
-                   g.SchoolName + g.GradeName + c + QStringLiteral("班"))
-            .value_or(QString())
-            .trimmed();
+    keepTexts();
+    const std::optional<QString> title =
+        askTitle(TitleKind::ClassDetailed, QStringLiteral("打印学生成绩通知单的标题"),
+                 QStringLiteral("请输入你需要打印的学校、年级名称（班级和学生的基本信息，将由我自动为你添加）："), c, {},
+                 g.SchoolName + g.GradeName + c + QStringLiteral("班"));
+    if (!title)
+        return;
     DetailedOptions o;
     o.ranks = Checkmc->isChecked();
     o.comment = Text2->toPlainText();
     o.note = Text5->toPlainText();
     QtPageWriter w(PreviewCaption);
-    printDetailedClass(w, data, title, o);
+    printDetailedClass(w, data, *title, o);
 }
 
 void Frmcjd::printStudentDetailed()
@@ -471,16 +483,19 @@ void Frmcjd::printStudentDetailed()
     const QString name = Text4->text().trimmed();
     const bool both = kind == Content::RealAndPosition;
     QString title;
+    keepTexts();
     if (prompter().ask(TitleQuestion, QStringLiteral("您即将打印的是一个经过处理的") + g.GradeName + c + QStringLiteral("班") +
                                           name + QStringLiteral(" 的成绩通知单。 \n想要给打印的成绩通知单添上一个标题吗？\n如：") +
                                           g.SchoolName + g.GradeName + c + QStringLiteral("班") + name +
-                                          QStringLiteral(" 的成绩通知单")))
-        title = prompter()
-                    .input(TitleInput, TitlePrompt,
-                           g.SchoolName + g.GradeName + c + (both ? QStringLiteral("班") : QStringLiteral("班 ")) + name +
-                               QStringLiteral(" 的成绩通知单"))
-                    .value_or(QString())
-                    .trimmed();
+                                          QStringLiteral(" 的成绩通知单"))) {
+        const std::optional<QString> typed =
+            askTitle(TitleKind::StudentDetailed, TitleInput, TitlePrompt, c, name,
+                     g.SchoolName + g.GradeName + c + (both ? QStringLiteral("班") : QStringLiteral("班 ")) + name +
+                         QStringLiteral(" 的成绩通知单"));
+        if (!typed)
+            return;
+        title = *typed;
+    }
     DetailedOptions o;
     o.ranks = Checkmc->isChecked();
     o.comment = Text2->toPlainText();
@@ -512,8 +527,38 @@ void Frmcjd::printStudentDetailed()
     single_ = false;
 }
 
+void Frmcjd::keepTexts()
+{
+    if (!db_)
+        return;
+    try {
+        saveNoticeTexts(*db_, {Text1->text(), Text2->toPlainText(), Text5->toPlainText()}, today_);
+    } catch (const DbError &) {
+        // Not kept (a read-only file, say): the print goes on all the same.
+    }
+}
+
+std::optional<QString> Frmcjd::askTitle(TitleKind kind, const QString &boxTitle, const QString &prompt,
+                                        const QString &klass, const QString &name, const QString &example)
+{
+    QString offered = example;
+    if (Database *db = database())
+        offered = noticeTitle(*db, kind, klass, name, example);
+    const std::optional<QString> typed = prompter().input(boxTitle, prompt, offered);
+    if (!typed)
+        return std::nullopt;
+    const QString title = typed->trimmed();
+    try {
+        if (db_)
+            saveNoticeTitle(*db_, kind, title, klass, name, example);
+    } catch (const DbError &) {
+    }
+    return title;
+}
+
 void Frmcjd::backToAnalysis()
 {
+    keepTexts();
     handOverHoldingDatabase(this, Win::Analysis, db_, [] {});
 }
 
@@ -521,6 +566,7 @@ void Frmcjd::closeEvent(QCloseEvent *event)
 {
     if (!closeAsksExit(this, event, ExitQuestion::Program))
         return;
+    keepTexts();
     db_.reset();
 }
 

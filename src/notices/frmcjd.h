@@ -5,8 +5,10 @@
 
 #include "notices/notices.h"
 
+#include <QDate>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -26,7 +28,8 @@ class StudentLookup;
 class Frmcjd : public QWidget {
     Q_OBJECT
 public:
-    explicit Frmcjd(QWidget *parent = nullptr);
+    // `today` decides the term the default notes speak of.
+    explicit Frmcjd(QWidget *parent = nullptr, const QDate &today = QDate::currentDate());
     ~Frmcjd() override;
 
     // 成绩单的成绩内容(第1步)
@@ -87,10 +90,18 @@ private:
                    const QString &missingText = {});
     // False (told) when the course list is too long for a notice line.
     bool coursesFit();
+    // Keeps the notes and the comment in the grade database for the next time.
+    void keepTexts();
+    // The title box of a print, offering the title typed last time for this
+    // kind of print; nullopt when the teacher pressed 取消 (the print stops),
+    // an empty text for "no title". A typed title is kept.
+    std::optional<QString> askTitle(notices::TitleKind kind, const QString &boxTitle, const QString &prompt,
+                                    const QString &klass, const QString &name, const QString &example);
 
     std::unique_ptr<Database> db_;
     bool single_ = false;
     int position_ = 0;
+    QDate today_;
 };
 
 }  // namespace qv

@@ -236,17 +236,4 @@ QString tooManyCoursesText()
 
 QString tooManyCoursesTitle() { return QStringLiteral("无法完整打印"); }
 
-QString defaultConciseNote() { return QStringLiteral("2009年9月1日上午9时报名开学。祝同学们假期愉快！"); }
-
-QString defaultComment()
-{
-    return QStringLiteral("该生在校遵守校纪校规，尊敬师长，团结同学，热爱劳动。学习上刻苦努力，成绩较好，是一个各方面都很优秀的学生。");
-}
-
-QString defaultDetailedNote()
-{
-    return QStringLiteral("我校于2009年7月3日正式放假，2009年9月1日上午9时报名开学。祝同学们假期愉快!请家长们注意孩子假期的安全，"
-                          "在家督促孩子学习，引导孩子定时定量的完成假期作业，多带孩子参加社会实践，让孩子的假期充实而有意义。");
-}
-
 }  // namespace qv::notices

@@ -7,6 +7,7 @@
 // passes the answers (title, note, comment) in.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -87,11 +88,38 @@ constexpr int MaxCourses = 9;
 QString tooManyCoursesText();   // "你的课程数目太多了，A4的纸打印不下所有内容，请减少课程数目到9门以内！或使用别的功能来打印。"
 QString tooManyCoursesTitle();  // "无法完整打印"
 
+// The term a day lies in: "2026年秋季学期" (August to January, January
+// counting to the autumn before) or "2027年春季学期" (February to July).
+QString termOf(const QDate &today);
 // The texts the notice window starts with: the concise notices' note (Text1),
-// the detailed notices' teacher comment (Text2) and note (Text5).
-QString defaultConciseNote();
+// the detailed notices' teacher comment (Text2) and note (Text5). The notes
+// speak of the term of `today` and its holiday, never of a fixed date.
+QString defaultConciseNote(const QDate &today);
 QString defaultComment();
-QString defaultDetailedNote();
+QString defaultDetailedNote(const QDate &today);
+
+// The notice window's texts as the teacher left them last time, kept in the
+// grade database's settings (szinfo): they belong to the examination's file
+// and go with it. A text never changed is the default of `today`.
+struct NoticeTexts {
+    QString conciseNote, comment, detailedNote;
+};
+NoticeTexts noticeTexts(Database &db, const QDate &today);
+// Keeps the texts; one equal to its default keeps nothing, so the default
+// of a later day follows. Throws DbError.
+void saveNoticeTexts(Database &db, const NoticeTexts &texts, const QDate &today);
+
+// The title boxes of the three prints.
+enum class TitleKind { Concise, ClassDetailed, StudentDetailed };
+// The title to offer: the one typed last time for this kind of print, with
+// the class number (before 班) and the student's name of this print; else
+// `example`.
+QString noticeTitle(Database &db, TitleKind kind, const QString &klass, const QString &name, const QString &example);
+// Keeps a typed title for the next print of its kind. An empty title (no
+// title this once) keeps the old one; the example itself keeps nothing.
+// Throws DbError.
+void saveNoticeTitle(Database &db, TitleKind kind, const QString &typed, const QString &klass, const QString &name,
+                     const QString &example);
 
 // ---------------------------------------------------------------- layouts
 

@@ -1,5 +1,6 @@
 #include "positions/formwzf.h"
 
+#include "analysis/grades_changed.h"
 #include "positions/positions.h"
 #include "state/database.h"
 #include "state/global_state.h"
@@ -247,6 +248,9 @@ void Formwzf::load()
     } catch (const DbError &e) {
         prompter().warn(Tip, e.text());
     }
+    // Tables built before the students changed are not what they seem.
+    if (db_ && gradesChangedSinceAnalysis(*db_))
+        prompter().warn(Tip, gradesChangedText());
     Combokc->hide();
     TDBGrid1->setDatabase(g.DatabasePath, g.DatabasePassword);
     // Later steps wait for the earlier ones of this opening.
@@ -310,8 +314,14 @@ bool Formwzf::renewConnection()
     }
 }
 
-bool Formwzf::display(const PositionView &shown)
+bool Formwzf::display(const PositionView &view)
 {
+    PositionView shown = view;
+    try {
+        if (db_)
+            shown = showingClassRank(*db_, view);
+    } catch (const DbError &) {
+    }
     TDBGrid1->setQuery(shown.sql, shown.params);
     TDBGrid1->setCaption(shown.caption);
     const bool ok = TDBGrid1->refresh();
@@ -364,7 +374,22 @@ void Formwzf::statistics()
         return;
     }
     ClassPresent = r.classPresent;
-    displayTable(PositionTable, QStringLiteral("全年级位置分表"));
+    // The grade's position table in the order chosen in the window (the
+    // total orders are of scores, which that table has not: its position
+    // total then).
+    PositionViewChoice c = chosenView();
+    c.klass = QStringLiteral("all");
+    c.positionsOnly = true;
+    c.classTable = false;
+    bool courseShown = false;
+    try {
+        courseShown = db_->hasColumn(PositionTable, c.course);
+    } catch (const DbError &) {
+    }
+    if (c.order == PositionViewChoice::ScoreDesc || c.order == PositionViewChoice::ScoreAsc ||
+        (c.order == PositionViewChoice::CourseDesc && !courseShown))
+        c.order = PositionViewChoice::TotalDesc;
+    display(positionView(c));
     Commanddb->setEnabled(true);
 }
 
@@ -400,7 +425,7 @@ void Formwzf::showCompare()
     displayTable(ComparisonTable, ComparisonCaption);
 }
 
-void Formwzf::showView()
+PositionViewChoice Formwzf::chosenView() const
 {
     PositionViewChoice c;
     c.klass = Combobj->currentText();
@@ -419,6 +444,12 @@ void Formwzf::showView()
         c.order = PositionViewChoice::ScoreAsc;
     else
         c.order = PositionViewChoice::TotalDesc;
+    return c;
+}
+
+void Formwzf::showView()
+{
+    const PositionViewChoice c = chosenView();
     const PositionView v = positionView(c);
     bool exists = false;
     try {

@@ -83,7 +83,9 @@ private:
     void connectCommands();
     void load();
     // False when the grid cannot read the query (a table or column missing).
-    bool display(const PositionView &shown);
+    bool display(const PositionView &view);
+    // The view the window's class, table and order options choose.
+    PositionViewChoice chosenView() const;
     // A whole table in its own order.
     bool displayTable(const QString &table, const QString &caption);
     // The grid lets go of the tables and the window takes a fresh connection.

@@ -39,6 +39,23 @@ QString positionCourseProblem(const QStringList &courses)
     return {};
 }
 
+PositionView showingClassRank(Database &db, PositionView view)
+{
+    const QString all = QStringLiteral("select * from ");
+    const QString shown = QStringLiteral("班名次");
+    if (!view.sql.startsWith(all) || !db.tableExists(view.table))
+        return view;
+    const QStringList columns = db.columnNames(view.table);
+    if (!columns.contains(ClassRankColumn) || columns.contains(shown))
+        return view;
+    QStringList list;
+    for (const QString &c : columns)
+        list << (c == ClassRankColumn ? quoteName(c) + QStringLiteral(" as ") + quoteName(shown) : quoteName(c));
+    view.sql = QStringLiteral("select ") + list.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+               view.sql.mid(all.size());
+    return view;
+}
+
 PositionView positionView(const PositionViewChoice &choice)
 {
     PositionView v;

@@ -150,5 +150,10 @@ struct PositionView {
     QString caption;
 };
 PositionView positionView(const PositionViewChoice &choice);
+// The view with the class tables' stored column 班名次w shown as 班名次 (the
+// column keeps its stored name for the notices and for files made earlier).
+// A view of another table, or not of the form positionView makes, is
+// returned as it is. Throws DbError.
+PositionView showingClassRank(Database &db, PositionView view);
 
 }  // namespace qv

@@ -52,6 +52,8 @@ Frmwzf::Frmwzf(QWidget *parent) : QWidget(parent)
     Label7->setWordWrap(true);
     Cmddelall = makeButton(Frame1, "Cmddelall", QStringLiteral("整表删除"),
                            QStringLiteral("删除整个位置分设置表。注意：只有删除整表后，才能换用另一种位置分的换算方式。"));
+    Cmdcopy = makeButton(Frame1, "Cmdcopy", QStringLiteral("复制到其他课程"),
+                         QStringLiteral("把选定课程的全部位置分设置照样复制给其他每一门课程，其他课程原有的位置分设置将被替换。"));
 
     Framedb = named(new QGroupBox(QStringLiteral("以成绩分布百分比换算"), this), "Framedb");
     Textb = named(new QLineEdit(QStringLiteral("10"), Framedb), "Textb");
@@ -107,7 +109,8 @@ Frmwzf::Frmwzf(QWidget *parent) : QWidget(parent)
     f1->addWidget(Label1[3], 2, 0);
     f1->addWidget(Combokc, 2, 1);
     f1->addWidget(Label7, 3, 0, 1, 2);
-    f1->addWidget(Cmddelall, 4, 0, 1, 2);
+    f1->addWidget(Cmdcopy, 4, 0);
+    f1->addWidget(Cmddelall, 4, 1);
     // Either method's frame takes the same room: 添加 and the buttons under it
     // stay put when the method changes.
     const int methodHeight = std::max(Framedb->sizeHint().height(), Framedf->sizeHint().height());
@@ -145,6 +148,7 @@ Frmwzf::Frmwzf(QWidget *parent) : QWidget(parent)
     connect(Cmdedit, &QPushButton::clicked, this, &Frmwzf::modifyRule);
     connect(Cmddel, &QPushButton::clicked, this, &Frmwzf::deleteRule);
     connect(Cmddelall, &QPushButton::clicked, this, &Frmwzf::deleteAll);
+    connect(Cmdcopy, &QPushButton::clicked, this, &Frmwzf::copyToOthers);
     connect(Cmdclose, &QPushButton::clicked, this, &Frmwzf::closeChecked);
     connect(Commandjsq, &QPushButton::clicked, this, [] { startCalculator(); });
     connect(Cmdhelp, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("wzf.htm")); });
@@ -385,6 +389,55 @@ void Frmwzf::deleteAll()
     GridClicked = false;
     TDBGrid1->refresh();
     updateCount();
+}
+
+void Frmwzf::copyToOthers()
+{
+    if (!db_)
+        return;
+    const QString course = Combokc->currentText().trimmed();
+    if (course.isEmpty()) {
+        prompter().warn(Title, QStringLiteral("你还没有选定课程呢！（如：语文）"));
+        Combokc->setFocus();
+        return;
+    }
+    QStringList others;
+    for (const QString &c : gs().courseList())
+        if (c.trimmed() != course && !c.trimmed().isEmpty() && !others.contains(c.trimmed()))
+            others << c.trimmed();
+    int levels = 0;
+    try {
+        for (const PositionRule &r : readPositionRules(*db_))
+            levels += r.course.trimmed() == course;
+    } catch (const DbError &e) {
+        prompter().warn(Title, e.text());
+        return;
+    }
+    if (levels == 0) {
+        prompter().warn(Title, QStringLiteral("“") + course +
+                                   QStringLiteral("”还没有位置分设置，没有可以复制的内容。请先为它添加各个位置分吧！"));
+        return;
+    }
+    if (others.isEmpty()) {
+        prompter().warn(Title, QStringLiteral("除了“") + course + QStringLiteral("”，没有别的课程可以复制给它了。"));
+        return;
+    }
+    if (!prompter().ask(AskTitle, QStringLiteral("您即将要把“") + course + QStringLiteral("”的") + QString::number(levels) +
+                                      QStringLiteral("个位置分设置复制给") + others.join(QStringLiteral("、")) +
+                                      QStringLiteral("。这些课程原有的位置分设置将被替换，确定吗？")))
+        return;
+    CopiedRules copied;
+    try {
+        copied = copyPositionRules(*db_, course, others);
+    } catch (const DbError &e) {
+        prompter().warn(Title, e.text());
+        return;
+    }
+    GridClicked = false;
+    TDBGrid1->refresh();
+    updateCount();
+    prompter().notice(Title, QStringLiteral("“") + course + QStringLiteral("”的位置分设置已经复制给") +
+                                 copied.courses.join(QStringLiteral("、")) + QStringLiteral("。"));
 }
 
 void Frmwzf::closeChecked()

@@ -30,7 +30,7 @@ public:
     QComboBox *Combokc;
     QLabel *Label1[4] = {};  // Label1(3) "请选定课程"
     QLabel *Label7, *Labjl, *Labelsm;
-    QPushButton *Cmddelall;
+    QPushButton *Cmddelall, *Cmdcopy;
     QLineEdit *Textb, *Textwzfb;        // percentage: share, value
     QLineEdit *Textd, *Textg, *Textwzf;  // score range: lower, upper, value
     QPushButton *Cmdlr, *Cmdedit, *Cmddel, *Commandjsq, *Cmdhelp;
@@ -44,6 +44,7 @@ public:
     void modifyRule();    // 修改
     void deleteRule();    // 删除
     void deleteAll();     // 整表删除
+    void copyToOthers();  // 复制到其他课程
     void closeChecked();  // 关闭
 
 protected:

@@ -4,6 +4,7 @@
 #include "state/decimal.h"
 #include "state/numbers.h"
 
+#include <QRegularExpression>
 #include <optional>
 
 namespace qv {
@@ -74,6 +75,34 @@ RuleRefusal widthProblem(const RuleInput &in)
     return {};
 }
 
+// A share or bound must be a plain number, as a score must ("10", "12.5");
+// letters, signs and units are refused rather than stored as 0.
+bool plainNumber(const QString &typed)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\+?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    return plain.match(typed.trimmed()).hasMatch();
+}
+
+// The first share or bound of the chosen method that is typed but is not a
+// number; an empty box is left to the empty-field checks.
+RuleRefusal numberProblem(const RuleInput &in)
+{
+    const auto message = [](const QString &typed, const QString &box, const QString &example) {
+        return QStringLiteral("“%1”中的“%2”不是一个数。请在“%1”中输入一个数吧！（如：%3）").arg(box, typed.trimmed(), example);
+    };
+    const auto bad = [](const QString &typed) { return !typed.trimmed().isEmpty() && !plainNumber(typed); };
+    if (in.percentage) {
+        if (bad(in.share))
+            return refuse(message(in.share, QStringLiteral("百分比"), QStringLiteral("10")), RuleRefusal::Share);
+    } else {
+        if (bad(in.lower))
+            return refuse(message(in.lower, QStringLiteral("取值范围1"), QStringLiteral("90")), RuleRefusal::Lower);
+        if (bad(in.upper))
+            return refuse(message(in.upper, QStringLiteral("取值范围2"), QStringLiteral("100")), RuleRefusal::Upper);
+    }
+    return {};
+}
+
 }  // namespace
 
 QString wzfinfoCreateSql()
@@ -124,10 +153,14 @@ RuleRefusal addPositionRule(Database &db, const RuleInput &in)
         if (value.isEmpty())
             return refuse(QStringLiteral("你还没有设定左边的分数范围值将要换算成的“位置分”。请在“位置分”中重新输入吧！（如：10）"),
                           RuleRefusal::Value);
+        if (RuleRefusal n = numberProblem(in); n.refused)
+            return n;
         if (val(in.upper.trimmed()) - val(in.lower.trimmed()) <= 0)
             return refuse(QStringLiteral("你应该在请在“取值范围1”中输入一个较低的分数范围值，而在“取值范围2”中输入一个较高的分数范围值。"),
                           RuleRefusal::Lower, QStringLiteral("操作提示：取值范围大小颠倒"));
     }
+    if (RuleRefusal n = numberProblem(in); n.refused)
+        return n;
     if (RuleRefusal w = widthProblem(in); w.refused)
         return w;
     Database::Transaction t(db);
@@ -167,6 +200,8 @@ RuleRefusal modifyPositionRule(Database &db, const RuleInput &in)
         return notFound;
     if (!sameMethod(row->method, in.method()))
         return refuse(MethodText, RuleRefusal::Course);
+    if (RuleRefusal n = numberProblem(in); n.refused)
+        return n;
     if (RuleRefusal w = widthProblem(in); w.refused)
         return w;
     // A percentage row keeps its share in 范围2 and nothing in 范围1.
@@ -198,6 +233,33 @@ void deleteAllPositionRules(Database &db)
     Database::Transaction t(db);
     db.exec(QStringLiteral("delete from ") + quoteName(tbl::wzfinfo));
     t.commit();
+}
+
+CopiedRules copyPositionRules(Database &db, const QString &course, const QStringList &courses)
+{
+    CopiedRules out;
+    const QString from = course.trimmed();
+    if (!db.tableExists(tbl::wzfinfo))
+        return out;
+    Database::Transaction t(db);
+    const QVector<PositionRule> source =
+        selectRules(db, QStringLiteral(" where rtrim(%1) = ?").arg(col("课程")), {from});
+    out.levels = int(source.size());
+    if (source.isEmpty())
+        return out;
+    for (const QString &c : courses) {
+        const QString to = c.trimmed();
+        if (to.isEmpty() || to == from || out.courses.contains(to))
+            continue;
+        db.exec(QStringLiteral("delete from %1 where rtrim(%2) = ?").arg(quoteName(tbl::wzfinfo), col("课程")), {to});
+        for (const PositionRule &r : source)
+            db.exec(QStringLiteral("insert into %1(%2, %3, %4, %5, %6) values(?, ?, ?, ?, ?)")
+                        .arg(quoteName(tbl::wzfinfo), col("方式"), col("课程"), col("范围1"), col("范围2"), col("位置分")),
+                    {r.method, to, r.range1, r.range2, r.value});
+        out.courses << to;
+    }
+    t.commit();
+    return out;
 }
 
 QString RulesCheck::message() const

@@ -63,16 +63,27 @@ struct RuleRefusal {
     bool plain = false;
 };
 
-// 添加: checks the input (empty fields, reversed bounds, widths, the method
-// of the table, a level that exists) and appends the row.
+// 添加: checks the input (empty fields, a share or bound that is not a
+// number, reversed bounds, widths, the method of the table, a level that
+// exists) and appends the row.
 RuleRefusal addPositionRule(Database &db, const RuleInput &input);
 // 修改: rewrites the row of (course, value). Refused when there is no such
-// row, when it uses the other method, or when a value does not fit.
+// row, when it uses the other method, when a share or bound is not a
+// number, or when a value does not fit.
 RuleRefusal modifyPositionRule(Database &db, const RuleInput &input);
 // 删除: deletes the rows of (course, value); the number deleted.
 int deletePositionRule(Database &db, const QString &course, const QString &value);
 // 整表删除: deletes every row; the table stays.
 void deleteAllPositionRules(Database &db);
+
+// 复制到其他课程: the rows of `course` (its levels, in table order) replace
+// the rows of every other course of `courses`, which get them in the same
+// order after the rows already there. A course without rows copies nothing.
+struct CopiedRules {
+    int levels = 0;       // rows of the course copied
+    QStringList courses;  // the courses that received them
+};
+CopiedRules copyPositionRules(Database &db, const QString &course, const QStringList &courses);
 
 // The numeric texts a row stores: the numeric value of the trimmed input.
 QString ruleNumberText(const QString &typed);

@@ -26,8 +26,10 @@ bool askSchoolAndGrade(Database *db)
         }
         db = own.get();
     }
-    // An existing record is shown first; a missing or empty one is simply set.
-    if (const std::optional<SchoolRecord> record = currentSchoolRecord(*db)) {
+    // An existing record is shown first and its names are the boxes'
+    // defaults (Enter keeps them); a missing or empty one is simply set.
+    const std::optional<SchoolRecord> record = currentSchoolRecord(*db);
+    if (record) {
         if (!prompter().ask(AskTitle, QStringLiteral("你现在的学校名称是“ ") + record->school +
                                           QStringLiteral(" ”，年级为“ ") + record->grade +
                                           QStringLiteral(" ”。如果你想更改它，就按“是”，如果不修改就按“否”。")))
@@ -35,12 +37,12 @@ bool askSchoolAndGrade(Database *db)
     }
     const QString school = prompter()
                                .input(QStringLiteral("录入学校名称"), QStringLiteral("请输入你的学校名称：(如：某某区实验学校)"),
-                                      QStringLiteral("某某区实验学校"))
+                                      record ? record->school.trimmed() : QStringLiteral("某某区实验学校"))
                                .value_or(QString())
                                .trimmed();
     const QString grade = prompter()
                               .input(QStringLiteral("录入年级名称"), QStringLiteral("请输入年级名称：(如：九年级)"),
-                                     QStringLiteral("九年级"))
+                                     record ? record->grade.trimmed() : QStringLiteral("九年级"))
                               .value_or(QString())
                               .trimmed();
     if (school.isEmpty()) {

@@ -119,10 +119,10 @@ void FrmLogin::apply()
     closeCompanionWindows();
     try {
         const PasswordChange done = setDatabasePassword(g.PasswordTarget, g.OldPassword, g.NewPassword);
-        // Removing is a change to no password, and says so.
-        prompter().notice(QStringLiteral("Qorvane"),
-                          g.PasswordTarget + (done == PasswordChange::Added ? QStringLiteral("  加密码成功!")
-                                                                            : QStringLiteral("  改密码成功!")));
+        const QString said = done == PasswordChange::Added     ? QStringLiteral("  加密码成功!")
+                             : done == PasswordChange::Removed ? QStringLiteral("  删除密码成功!以后打开它不再需要密码。")
+                                                               : QStringLiteral("  改密码成功!");
+        prompter().notice(QStringLiteral("Qorvane"), g.PasswordTarget + said);
     } catch (const DbError &e) {
         prompter().warn(QStringLiteral("操作提示"), e.text());
         return;

@@ -1,7 +1,7 @@
 #include "start/password_target.h"
 
+#include "state/database.h"
 #include "state/global_state.h"
-#include "state/password.h"
 #include "ui/prompter.h"
 
 #include <QFileInfo>
@@ -19,8 +19,21 @@ bool choosePasswordTarget()
         prompter().warn(QStringLiteral("操作提示"), QStringLiteral("这是一个不存在的文件，请选一个已存在的！"));
         return false;
     }
+    // Opened once without a password: a protected grade database answers
+    // "wrong password"; a file of another kind is told at once, before any
+    // password is typed.
+    bool protectedFile = false;
+    try {
+        Database::open(*path);
+    } catch (const DbError &e) {
+        if (e.number() != dberr::WrongPassword) {
+            prompter().warn(QStringLiteral("操作提示"), e.text());
+            return false;
+        }
+        protectedFile = true;
+    }
     gs().PasswordTarget = *path;
-    gs().HasPassword = hasDatabasePassword(*path);
+    gs().HasPassword = protectedFile;
     return true;
 }
 

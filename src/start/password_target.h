@@ -6,7 +6,8 @@ namespace qv {
 
 // Asks for the file, finds out whether it has a password (HasPassword) and
 // sets PasswordTarget. True when the password window should come next;
-// false when the user cancelled or the file does not exist (after saying so).
+// false when the user cancelled, or the file does not exist or is not a grade
+// database (after saying so).
 bool choosePasswordTarget();
 
 }  // namespace qv

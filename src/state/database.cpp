@@ -24,7 +24,10 @@ DbError::DbError(int number, const QString &description, bool reopened)
 
 QString DbError::text() const
 {
-    return QString::number(number_) + QLatin1Char(':') + description_;
+    // A plain sentence: the engine's number is for the program, not the teacher.
+    if (description_.trimmed().isEmpty())
+        return QStringLiteral("数据库操作没有完成（数据库错误号 %1）。").arg(number_);
+    return description_;
 }
 
 QString quoteName(const QString &name)

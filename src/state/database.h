@@ -47,7 +47,7 @@ public:
     DbError(int number, const QString &description, bool reopened = false);
     int number() const { return number_; }
     QString description() const { return description_; }
-    // "number:description", as shown in failure messages.
+    // The description as shown in failure messages: a sentence, no number.
     QString text() const;
     // True when the connection had to be closed and opened again because a
     // failed unit of work could not be rolled back (the description says so).

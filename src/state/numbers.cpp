@@ -249,9 +249,26 @@ QString studentNumberText(const QString &typed)
     return numberText(val(t));
 }
 
+namespace {
+// One or more of the digits 0-9 and nothing else.
+bool isPlainDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+}  // namespace
+
 QString nextStudentNumber(const QString &number)
 {
-    QString digits = wholeDigits(number.trimmed());
+    // Plain digits count on in the same width ("06051" -> "06052"); the
+    // number grows only when every digit carries ("999" -> "1000").
+    QString digits = number.trimmed();
+    if (!isPlainDigits(digits))
+        digits = wholeDigits(digits);
     if (digits.isEmpty() || digits.startsWith(u'-'))
         return numberText(val(number.trimmed()) + 1);
     // Add one to the decimal digits, carrying to the left.

@@ -47,8 +47,8 @@ bool fitsSingle(double x);
 QString studentNumberText(const QString &typed);
 
 // The number after a student number, for the next entry: whole digits count
-// on exactly ("123456789012345678" -> "123456789012345679"), anything else by
-// its numeric value plus 1.
+// on exactly, plain digits in the same width ("06051" -> "06052", "999" ->
+// "1000"), anything else by its numeric value plus 1.
 QString nextStudentNumber(const QString &number);
 
 // The class of a student: the numeric value of 班级 taken to the nearest

@@ -251,7 +251,10 @@ void printGrid(DataGrid *grid, const GridPrintTexts &texts)
     if (prompter().ask(QStringLiteral("打印询问"), texts.question)) {
         const auto answer = prompter().input(texts.inputTitle, QStringLiteral("请输入你需要打印的标题："),
                                              gs().SchoolName + gs().GradeName + texts.word);
-        title = answer ? answer->trimmed() : QString();
+        // 取消 stops the print; an empty 确定 prints without a title.
+        if (!answer)
+            return;
+        title = answer->trimmed();
     }
     // The caption bar of the grid is not printed; it comes back afterwards,
     // whatever happens in between.
@@ -260,7 +263,7 @@ void printGrid(DataGrid *grid, const GridPrintTexts &texts)
     try {
         const GridPrintSettings settings = gridPrintSettings(title, texts.productMark);
         if (grid->model()->lastErrorNumber() != 0)
-            failure = QStringLiteral("%1:%2").arg(grid->model()->lastErrorNumber()).arg(grid->model()->lastErrorText());
+            failure = DbError(grid->model()->lastErrorNumber(), grid->model()->lastErrorText()).text();
         QtPageWriter writer(settings.previewCaption);
         layoutGrid(writer, grid, settings);
         writer.endDoc();

@@ -53,9 +53,10 @@ GridPrintSettings gridPrintSettings(const QString &title, bool productMark);
 // the page width go on to further pages.
 void layoutGrid(PageWriter &writer, DataGrid *grid, const GridPrintSettings &settings);
 
-// The whole command: warning, title question, input box, preview (with the
-// grid's caption taken away meanwhile and given back afterwards), and a
-// warning with number:description when a step failed.
+// The whole command: warning, title question, input box (取消 there stops the
+// print, an empty 确定 prints without a title), preview (with the grid's
+// caption taken away meanwhile and given back afterwards), and a warning with
+// the failure's sentence when a step failed.
 void printGrid(DataGrid *grid, const GridPrintTexts &texts);
 
 }  // namespace qv

@@ -100,7 +100,7 @@ TEST(OneKeyExport, WindowReportsAMissingClassTableInsteadOfSuccess)
     oneKeyExportAnalysis(*y.db);
     ASSERT_EQ(p.boxes.size(), 3);
     EXPECT_EQ(p.boxes[1].kind, "warn");
-    EXPECT_TRUE(p.boxes[1].text.startsWith("3078:")) << p.boxes[1].text.toStdString();
+    EXPECT_TRUE(p.boxes[1].text.startsWith("找不到")) << p.boxes[1].text.toStdString();  // a sentence, no number
     EXPECT_EQ(p.boxes[2].text, "分析表不存在或所选班级不存在。请确定：1、已经先点击过左边的“生成统计表”；\n"
                                "2、是否班级录入错误，如果是，可使用主界面中的“刷新班级”功能自动纠正！");
     // The tables that exist are in the file all the same.

@@ -400,23 +400,23 @@ TEST_F(MainWindow, LongStudentNumbersKeepEveryDigit)
     type(w, "1", "0123456789012345678", "甲", "1", "2");
     w.addStudent();
     EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
-    EXPECT_EQ(column(QStringLiteral("select \"学号\" from xscj")), QStringList{"123456789012345678"});
-    EXPECT_EQ(w.Textxh->text(), QStringLiteral("123456789012345679"));
+    EXPECT_EQ(column(QStringLiteral("select \"学号\" from xscj")), QStringList{"0123456789012345678"});
+    EXPECT_EQ(w.Textxh->text(), QStringLiteral("0123456789012345679"));
     // The next student takes the number offered.
     w.Textxm->setText(QStringLiteral("乙"));
     w.addStudent();
     EXPECT_EQ(column(QStringLiteral("select \"学号\" from xscj order by rowid")),
-              (QStringList{"123456789012345678", "123456789012345679"}));
+              (QStringList{"0123456789012345678", "0123456789012345679"}));
     // Typed again: refused as existing, and the student is shown.
     p.clear();
-    type(w, "1", "123456789012345678", "丙", "", "");
+    type(w, "1", "0123456789012345678", "丙", "", "");
     w.addStudent();
     EXPECT_EQ(p.texts(), QStringList{QStringLiteral("此学号已经存在啦！如果是想修改它，请按“修改”吧。")});
     EXPECT_EQ(w.Textxm->text(), QStringLiteral("甲"));
     // 修改 finds it by all its digits.
     p.clear();
     p.yes();
-    type(w, "2", "123456789012345679", "乙乙", "9", "9");
+    type(w, "2", "0123456789012345679", "乙乙", "9", "9");
     w.modifyStudent();
     EXPECT_EQ(p.kinds(), QStringList{"ask"});
     EXPECT_EQ(column(QStringLiteral("select \"姓名\"||'/'||\"总分\" from xscj order by rowid")),
@@ -425,7 +425,25 @@ TEST_F(MainWindow, LongStudentNumbersKeepEveryDigit)
     w.moveLast();
     p.clear();
     w.moveNext();
-    EXPECT_EQ(w.Textxh->text(), QStringLiteral("123456789012345680"));
+    EXPECT_EQ(w.Textxh->text(), QStringLiteral("0123456789012345680"));
+}
+
+// A typed number of plain digits is stored as typed, leading zeros and all,
+// and the next number is offered in the same width.
+TEST_F(MainWindow, ATypedNumberKeepsItsDigitsAndTheNextKeepsItsWidth)
+{
+    Frmmain w;
+    type(w, "1", " 06051 ", "甲", "1", "2");
+    w.addStudent();
+    EXPECT_EQ(w.Textxh->text(), QStringLiteral("06052"));
+    w.Textxm->setText(QStringLiteral("乙"));
+    w.addStudent();
+    type(w, "1", "+7", "丙", "1", "2");  // not plain digits: its numeric form
+    w.addStudent();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("select \"学号\" from xscj order by rowid")),
+              (QStringList{"06051", "06052", "7"}));
+    EXPECT_EQ(w.Textxh->text(), QStringLiteral("8"));
 }
 
 // 修改 of a number shown as "0012" changes that student, never the one

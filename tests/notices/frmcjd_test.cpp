@@ -1,6 +1,7 @@
 // The grade notice window as a teacher drives it: the content and style
 // options, the class and student choice, the 学号查询 panel and the three
 // prints, each shown in the (scripted) preview.
+#include "analysis/grades_changed.h"
 #include "analysis/window_fixture.h"
 #include "entry/find_student.h"
 #include "notices/frmcjd.h"
@@ -113,7 +114,7 @@ TEST(NoticeWindow, OpensWithEveryControlAndItsDefaults)
 {
     NoticeYear y;
     ScriptedPrompter p;
-    Frmcjd w;
+    Frmcjd w(nullptr, QDate(2026, 12, 13));
     EXPECT_EQ(w.windowTitle(), "打印学生成绩通知单");
     EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
     for (const char *name :
@@ -140,10 +141,11 @@ TEST(NoticeWindow, OpensWithEveryControlAndItsDefaults)
     EXPECT_FALSE(w.singleStudent());
     EXPECT_EQ(w.runningPosition(), 0);
     EXPECT_TRUE(confirmExit(&w));
-    EXPECT_EQ(w.Text1->text(), "2009年9月1日上午9时报名开学。祝同学们假期愉快！");
+    // The notes speak of the term of the day the window opens.
+    EXPECT_EQ(w.Text1->text(), "本学期（2026年秋季学期）即将结束，下学期报名开学的时间请留意学校的通知。祝同学们寒假愉快！");
     EXPECT_EQ(w.Text2->toPlainText(), "该生在校遵守校纪校规，尊敬师长，团结同学，热爱劳动。学习上刻苦努力，成绩较好，"
                                       "是一个各方面都很优秀的学生。");
-    EXPECT_EQ(w.Text5->toPlainText(), "我校于2009年7月3日正式放假，2009年9月1日上午9时报名开学。祝同学们假期愉快!"
+    EXPECT_EQ(w.Text5->toPlainText(), "本学期（2026年秋季学期）即将结束，下学期报名开学的时间请留意学校的通知。祝同学们寒假愉快!"
                                       "请家长们注意孩子假期的安全，在家督促孩子学习，引导孩子定时定量的完成假期作业，"
                                       "多带孩子参加社会实践，让孩子的假期充实而有意义。");
     EXPECT_EQ(w.Text1->font().family(), "宋体");
@@ -152,6 +154,24 @@ TEST(NoticeWindow, OpensWithEveryControlAndItsDefaults)
     EXPECT_EQ(w.Frame1->title(), "成绩单的成绩内容(第1步)");
     EXPECT_TRUE(w.Command6->toolTip().startsWith("你选完班级后"));
     setConfirmExit(&w, false);
+}
+
+// Notices from tables built before the students changed would tell old
+// grades: the window says so when it opens.
+TEST(NoticeWindow, GradesChangedSinceGenerateAreTold)
+{
+    NoticeYear y;
+    ScriptedPrompter p;
+    Fixture::addStudent(*y.db, "108", "寅", "1", {70, 70});
+    {
+        Frmcjd w;
+        EXPECT_EQ(p.texts(), QStringList{gradesChangedText()});
+        EXPECT_EQ(p.last().kind, "warn");
+    }
+    p.clear();
+    y.analyse();
+    Frmcjd w;
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
 }
 
 TEST(NoticeWindow, TheDetailedStyleEnablesItsPrintsAndShowsTheFirstStudent)
@@ -343,6 +363,84 @@ TEST(NoticeWindow, TheConcisePrintNamesAMissingSchoolAndAsksForItsTitle)
     EXPECT_TRUE(p.boxes[0].text.startsWith("我需要的表不存在，无法打印！"));
     EXPECT_EQ(previews.texts.size(), 1);
     setConfirmExit(&w, false);
+}
+
+// The term of a day: February to July is the spring term, August to January
+// the autumn term of the year it began in.
+TEST(NoticeWindow, TheDefaultNotesSpeakOfTheTermOfTheDay)
+{
+    const struct {
+        QDate day;
+        const char *term, *holiday;
+    } cases[] = {
+        {QDate(2026, 12, 13), "2026年秋季学期", "寒假"}, {QDate(2027, 1, 20), "2026年秋季学期", "寒假"},
+        {QDate(2027, 2, 1), "2027年春季学期", "暑假"},   {QDate(2027, 7, 31), "2027年春季学期", "暑假"},
+        {QDate(2027, 8, 1), "2027年秋季学期", "寒假"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(termOf(c.day), QString::fromUtf8(c.term)) << c.day.toString().toStdString();
+        for (const QString &note : {defaultConciseNote(c.day), defaultDetailedNote(c.day)}) {
+            EXPECT_TRUE(note.contains(QString::fromUtf8(c.term))) << note.toStdString();
+            EXPECT_TRUE(note.contains(QString::fromUtf8(c.holiday))) << note.toStdString();
+            EXPECT_FALSE(note.contains("2009")) << note.toStdString();
+        }
+    }
+}
+
+// The teacher's 附言, 评语 and titles are kept in the grade database for the
+// next opening of the window; the class (and student) of the next print
+// take their place in a kept title. 取消 on a title box stops the print.
+TEST(NoticeWindow, TheTeachersTextsAndTitlesAreKeptAndCancelStopsThePrint)
+{
+    NoticeYear y;
+    Prompts p;
+    Previews previews;
+    const QDate today(2026, 12, 13);
+    {
+        Frmcjd w(nullptr, today);
+        w.Text1->setText("1月20日返校领取寒假作业。");
+        w.Text2->setPlainText("学习认真。");
+        p.yes().cancel();
+        w.Command2->click();
+        EXPECT_EQ(p.kinds(), (QStringList{"ask", "input"}));
+        EXPECT_TRUE(previews.texts.isEmpty());  // 取消: nothing printed
+        p.clear();
+        p.yes().text("一中九年级1班期末成绩通知单");
+        w.Command2->click();
+        ASSERT_EQ(previews.texts.size(), 1);
+        EXPECT_TRUE(previews.texts[0].contains("一中九年级1班期末成绩通知单"));
+        // An empty 确定 prints without a title and keeps the title of before.
+        p.clear();
+        p.yes().text("");
+        w.Command2->click();
+        EXPECT_EQ(previews.texts.size(), 2);
+        EXPECT_FALSE(previews.texts[1].contains("一中九年级1班期末成绩通知单"));
+        // The detailed class print: 取消 stops it.
+        w.Option2->click();
+        p.clear();
+        p.cancel();
+        w.Command4->click();
+        EXPECT_EQ(previews.texts.size(), 2);
+        setConfirmExit(&w, false);
+    }
+    p.clear();
+    p.defaults.clear();
+    Frmcjd again(nullptr, today);
+    EXPECT_EQ(again.Text1->text(), "1月20日返校领取寒假作业。");
+    EXPECT_EQ(again.Text2->toPlainText(), "学习认真。");
+    EXPECT_EQ(again.Text5->toPlainText(), defaultDetailedNote(today));  // never changed: the default
+    choose(again.Combo1, "2");
+    p.yes().text("");
+    again.Command2->click();
+    EXPECT_EQ(p.defaults, QStringList{"一中九年级2班期末成绩通知单"});
+    // Put back as it was, the default follows the day again.
+    again.Text1->setText(defaultConciseNote(today));
+    p.yes().text("");
+    again.Command2->click();
+    setConfirmExit(&again, false);
+    Frmcjd later(nullptr, QDate(2027, 6, 1));
+    EXPECT_EQ(later.Text1->text(), defaultConciseNote(QDate(2027, 6, 1)));
+    setConfirmExit(&later, false);
 }
 
 TEST(NoticeWindow, TheClassPrintAsksOnceForTheSchoolAndGrade)

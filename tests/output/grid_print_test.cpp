@@ -147,11 +147,19 @@ TEST_F(MainWindowPrint, NoTitleLeavesTheHeaderEmptyAndTheMenuDoesTheSame)
     EXPECT_EQ(spy.boxes(QStringLiteral("Page: 1")).size(), 1);
 }
 
-TEST_F(MainWindowPrint, CancelledTitleGivesAnEmptyHeader)
+// 取消 on the title box stops the print; an empty 确定 prints without a title.
+TEST_F(MainWindowPrint, CancelledTitleStopsThePrintAndAnEmptyOneGivesAnEmptyHeader)
 {
     Frmmain w;
     PreviewSpy spy(w.TDBGrid1);
+    const QString caption = w.TDBGrid1->caption();
     p.yes().cancel();
+    QTest::mouseClick(w.Commandprintpreview, Qt::LeftButton);
+    EXPECT_EQ(p.kinds(), (QStringList{"warn", "ask", "input"}));
+    EXPECT_EQ(spy.shown, 0);
+    EXPECT_EQ(w.TDBGrid1->caption(), caption);
+    p.clear();
+    p.yes().text("  ");
     QTest::mouseClick(w.Commandprintpreview, Qt::LeftButton);
     EXPECT_EQ(p.kinds(), (QStringList{"warn", "ask", "input"}));
     EXPECT_EQ(spy.shown, 1);
@@ -250,7 +258,8 @@ TEST_F(GridPrint, FailingGridIsReportedAndKeepsItsCaption)
     printGrid(&grid, gridprint::teacher());
     ASSERT_EQ(p.kinds(), (QStringList{"warn", "ask", "warn"}));
     EXPECT_EQ(p.boxes[0].text, gridprint::warningW2());
-    EXPECT_TRUE(p.last().text.startsWith(QStringLiteral("3078:"))) << p.last().text.toStdString();
+    EXPECT_TRUE(p.last().text.contains(QStringLiteral("没有这个表"))) << p.last().text.toStdString();
+    EXPECT_FALSE(p.last().text.contains(QStringLiteral("3078"))) << p.last().text.toStdString();
     EXPECT_EQ(grid.caption(), QStringLiteral("表"));
 }
 

@@ -1,4 +1,5 @@
 // The position-score window as a user drives it.
+#include "analysis/grades_changed.h"
 #include "analysis/window_fixture.h"
 #include "positions/formwzf.h"
 #include "positions_support.h"
@@ -50,6 +51,22 @@ TEST(PositionWindow, OpensWithItsDefaultsAndLeavesTheClassFlagsAlone)
     EXPECT_TRUE(w.Checkps->isChecked());
     EXPECT_EQ(w.Cmdscwzf->text(), "生成换算表");
     EXPECT_EQ(w.Commandcjfx->toolTip(), "返回到“成绩分析”页面。");
+}
+
+TEST(PositionWindow, GradesChangedSinceGenerateAreTold)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    y.db->exec("update xscj set 数学=61 where 学号='102'");
+    {
+        Formwzf w;
+        EXPECT_EQ(p.texts(), QStringList{gradesChangedText()});
+    }
+    p.clear();
+    y.analyse();
+    Formwzf w;
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
 }
 
 TEST(PositionWindow, AnalysedBeforeAndAfterOpeningKeepsTheClassTables)
@@ -114,6 +131,47 @@ TEST(PositionWindow, TheThreeStepsThroughTheButtons)
     EXPECT_EQ(w.TDBGrid1->caption(), "3班位置分统计表");
     w.Checkwzfbj->click();
     EXPECT_TRUE(w.Optionzfjx->isEnabled());
+}
+
+// 生成统计 shows the grade in the order the window has chosen (位置总分降序 at
+// first), not in the order of the real totals; a class table shows its
+// stored 班名次w as 班名次.
+TEST(PositionWindow, StatisticsFollowTheChosenOrderAndNameTheClassRank)
+{
+    GradedYear y;
+    y.analyse();
+    // 语文 counts 20 or 0, 数学 10 or 0: 102 (20) comes before 201 (10),
+    // although 201 has the better real total.
+    writeRules(*y.db, {{"定比", "语文", "", "50", "20"}, {"定比", "语文", "", "50", "0"},
+                       {"定比", "数学", "", "50", "10"}, {"定比", "数学", "", "50", "0"}});
+    ScriptedPrompter p;
+    Formwzf w;
+    w.Cmdscwzf->click();
+    ASSERT_TRUE(w.Optionjx->isChecked());
+    w.Commandtj->click();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    EXPECT_EQ(w.Current.table, "位置分2");
+    EXPECT_EQ(w.TDBGrid1->caption(), "全年级位置分表");
+    EXPECT_EQ(column(w.TDBGrid1, "学号").mid(0, 6), (QStringList{"302", "101", "102", "201", "202", "301"}));
+    // Another order chosen before 生成统计 is the one shown after it.
+    w.Optionxh->click();
+    w.Commandtj->click();
+    QStringList numbers = column(w.TDBGrid1, "学号");
+    numbers.removeAll("******");
+    EXPECT_EQ(numbers, (QStringList{"101", "102", "201", "202", "301", "302"}));
+
+    w.Combobj->setCurrentText("1");
+    w.Checkwzfbj->click();
+    w.Cmdwzfck->click();
+    EXPECT_EQ(w.Current.table, "1班位置分");
+    QStringList headers;
+    for (int c = 0; c < w.TDBGrid1->model()->columnCount(); ++c)
+        headers << w.TDBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_TRUE(headers.contains("班名次")) << headers.join(' ').toStdString();
+    EXPECT_FALSE(headers.contains("班名次w"));
+    EXPECT_EQ(column(w.TDBGrid1, "班名次").mid(0, 2), (QStringList{"1", "2"}));
+    // The stored column keeps its name.
+    EXPECT_EQ(y.db->columnNames("1班位置分").last(), "班名次w");
 }
 
 TEST(PositionWindow, TheCourseOrderShowsTheCourseListFromItsFirstCourse)

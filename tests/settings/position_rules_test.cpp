@@ -135,6 +135,11 @@ TEST_F(Rules, AddChecksTheInputInOrder)
         {percent("语文", "10", "ABCDEFG"), "操作提示", "位置分值“ABCDEFG”太长了，最多只能有6个字符（如：10、A、B+）。请在“位置分”中重新输入吧！"},
         {percent("语文", "123456789", "10"), "操作提示", "“百分比”中的数值123456789太长了，最多只能有8个字符。请在“百分比”中重新输入吧！"},
         {range("语文", "1.23456789", "100", "10"), "操作提示", "“取值范围1”中的数值1.23456789太长了，最多只能有8个字符。请在“取值范围1”中重新输入吧！"},
+        // A share or bound that is not a number is refused, as a score is, never stored as 0.
+        {percent("语文", "abc", "10"), "操作提示", "“百分比”中的“abc”不是一个数。请在“百分比”中输入一个数吧！（如：10）"},
+        {percent("语文", "2e1", "10"), "操作提示", "“百分比”中的“2e1”不是一个数。请在“百分比”中输入一个数吧！（如：10）"},
+        {range("语文", "90分", "100", "10"), "操作提示", "“取值范围1”中的“90分”不是一个数。请在“取值范围1”中输入一个数吧！（如：90）"},
+        {range("语文", "90", "-100", "10"), "操作提示", "“取值范围2”中的“-100”不是一个数。请在“取值范围2”中输入一个数吧！（如：100）"},
     };
     for (const auto &c : cases) {
         const RuleRefusal r = addPositionRule(*db, c.in);
@@ -147,7 +152,7 @@ TEST_F(Rules, AddChecksTheInputInOrder)
     // Six characters and a long course name are kept whole.
     const QString longCourse = QStringLiteral("综合实践活动与研究性学习课程");
     EXPECT_FALSE(addPositionRule(*db, percent(longCourse, " 12.50 ", "优秀甲等AB")).refused);
-    EXPECT_FALSE(addPositionRule(*db, percent(longCourse, "2e1", "x")).refused);
+    EXPECT_FALSE(addPositionRule(*db, percent(longCourse, "20.", "x")).refused);
     EXPECT_EQ(rows(*db), (QStringList{"定比|" + longCourse + "||12.5|优秀甲等AB", "定比|" + longCourse + "||20|x"}));
     const RuleRefusal again = addPositionRule(*db, percent(longCourse, "5", "x"));
     EXPECT_EQ(again.text, longCourse + QStringLiteral("x分的位置分项已经存在啦！如果你想修改它，请按“修改”吧。"));
@@ -155,7 +160,7 @@ TEST_F(Rules, AddChecksTheInputInOrder)
     const RuleRefusal method = addPositionRule(*db, range(QStringLiteral("语文"), "90", "100", "10"));
     EXPECT_EQ(method.text, QStringLiteral("你的“位置分”换算方式中途是不能更改的，只能始终用一种方式。请重新选取正确的选项吧！"));
     deleteAllPositionRules(*db);
-    EXPECT_FALSE(addPositionRule(*db, range(QStringLiteral("语文"), "90分", "100", "10")).refused);
+    EXPECT_FALSE(addPositionRule(*db, range(QStringLiteral("语文"), "+90", "100", "10")).refused);
     EXPECT_EQ(rows(*db), (QStringList{"定分|语文|90|100|10"}));
 }
 
@@ -168,6 +173,8 @@ TEST_F(Rules, ModifyAndDeleteGoByCourseAndLevel)
     EXPECT_TRUE(modifyPositionRule(*db, range(QStringLiteral("语文"), "1", "2", "9")).text.startsWith(
         QStringLiteral("你的“位置分”换算方式中途是不能更改的")));
     EXPECT_TRUE(modifyPositionRule(*db, percent(QStringLiteral("语文"), "123456789", "9")).refused);
+    EXPECT_EQ(modifyPositionRule(*db, percent(QStringLiteral("语文"), "二十", "9")).text,
+              QStringLiteral("“百分比”中的“二十”不是一个数。请在“百分比”中输入一个数吧！（如：10）"));
     EXPECT_EQ(rows(*db), (QStringList{"定比|语文||20|10", "定比|语文||90|9"}));
     EXPECT_EQ(deletePositionRule(*db, QStringLiteral("语文"), QStringLiteral("7")), 0);
     EXPECT_EQ(deletePositionRule(*db, QStringLiteral(" 语文 "), QStringLiteral("9")), 1);
@@ -278,6 +285,37 @@ TEST_F(Rules, AClickedRowFillsTheBoxesAndCommandsDisarmTheGrid)
     w.Cmdclose->click();
     EXPECT_TRUE(p.boxes.isEmpty());
     EXPECT_FALSE(w.isVisible());
+}
+
+// 复制到其他课程 gives every other course the levels of the chosen one,
+// replacing what they had; a course without levels has nothing to give.
+TEST_F(Rules, CopyGivesTheOtherCoursesTheChosenCoursesLevels)
+{
+    gs().reset();
+    db = fx.gradeDb(QStringLiteral("wzf3.mdb"), {{QStringLiteral("语文")}, {QStringLiteral("数学")}, {QStringLiteral("英语")}});
+    preparePositionRules(*db);
+    shares(QStringLiteral("语文"), {"30", "70"}, {"B", "C"});
+    shares(QStringLiteral("数学"), {"100"}, {"9"});
+    Frmwzf w;
+    EXPECT_EQ(w.Cmdcopy->text(), QStringLiteral("复制到其他课程"));
+    w.Combokc->setEditText(QStringLiteral("物理"));
+    w.copyToOthers();
+    EXPECT_EQ(p.texts(), QStringList{"“物理”还没有位置分设置，没有可以复制的内容。请先为它添加各个位置分吧！"});
+    p.clear();
+    w.Combokc->setEditText(QStringLiteral("语文"));
+    p.no();
+    w.copyToOthers();
+    EXPECT_EQ(p.texts(), QStringList{"您即将要把“语文”的2个位置分设置复制给数学、英语。这些课程原有的位置分设置将被替换，确定吗？"});
+    EXPECT_EQ(rows(*db).size(), 3);
+    p.clear();
+    p.yes();
+    w.Cmdcopy->click();
+    EXPECT_EQ(p.kinds(), (QStringList{"ask", "notice"}));
+    EXPECT_EQ(p.last().text, QStringLiteral("“语文”的位置分设置已经复制给数学、英语。"));
+    EXPECT_EQ(rows(*db), (QStringList{"定比|语文||30|B", "定比|语文||70|C", "定比|数学||30|B", "定比|数学||70|C",
+                                      "定比|英语||30|B", "定比|英语||70|C"}));
+    EXPECT_EQ(w.Labjl->text(), QStringLiteral("本表中共有6个位置分记录。"));
+    EXPECT_EQ(checkPositionRules(*db, gs().courseList()).kind, RulesCheck::Ok);
 }
 
 TEST_F(Rules, AMethodWordWithABlankIsThatMethodAndOnlyAddWarns)

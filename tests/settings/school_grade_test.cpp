@@ -27,8 +27,18 @@ QStringList record(Database &db)
     return out;
 }
 
+// Also keeps the default text of each input box.
+struct Prompts : test::ScriptedPrompter {
+    QStringList inputDefaults;
+    std::optional<QString> input(const QString &title, const QString &prompt, const QString &def) override
+    {
+        inputDefaults << def;
+        return ScriptedPrompter::input(title, prompt, def);
+    }
+};
+
 struct School : ::testing::Test {
-    test::ScriptedPrompter p;
+    Prompts p;
     test::Fixture fx;
     std::unique_ptr<Database> db;
     void SetUp() override
@@ -63,6 +73,7 @@ TEST_F(School, FirstUseCreatesTheRecordWithoutTheFirstQuestion)
     EXPECT_EQ(p.boxes[0].title, "录入学校名称");
     EXPECT_EQ(p.boxes[0].text, "请输入你的学校名称：(如：某某区实验学校)");
     EXPECT_EQ(p.boxes[1].title, "录入年级名称");
+    EXPECT_EQ(p.inputDefaults, (QStringList{"某某区实验学校", "九年级"}));  // nothing set yet: the examples
     EXPECT_EQ(p.boxes[2].text, Confirm);
     EXPECT_EQ(p.boxes[3].text, "学校为 二中 ，年级为九年级的信息已经设置完成。");
     EXPECT_EQ(record(*db), (QStringList{"二中|九年级"}));
@@ -116,6 +127,8 @@ TEST_F(School, StoppingEarlyKeepsTheOldRecordAndNames)
         EXPECT_EQ(gs().SchoolName, "一中");
         EXPECT_EQ(gs().GradeName, "八年级");
     }
+    // The boxes offer the current names: Enter keeps 八年级, never 九年级.
+    EXPECT_EQ(p.inputDefaults.mid(p.inputDefaults.size() - 2), (QStringList{"一中", "八年级"}));
     // Forty and twenty characters fit.
     p.clear();
     p.yes().text(QString(40, QChar(0x4e2d))).text(QString(20, QChar(0x4e5d))).yes();

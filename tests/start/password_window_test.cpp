@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -70,6 +72,21 @@ TEST(PasswordWindow, StartWindowChoosesTheFile)
     EXPECT_EQ(p.last().text, "这是一个不存在的文件，请选一个已存在的！");
     EXPECT_TRUE(flow.shown.isEmpty());
 
+    // A file that is not a grade database is told at once, before any password.
+    const QString notes = fx.file("notes.mdb");
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("class,name\n1,A\n");
+    }
+    p.clear();
+    p.text(notes);
+    start->Commandpwd->click();
+    ASSERT_EQ(p.kinds(), (QStringList{"open", "warn"}));
+    EXPECT_EQ(p.last().text, "“" + QDir::toNativeSeparators(notes) + "”是一个文本文件，不是成绩数据库文件。请选择由本程序建立的成绩数据库文件（.mdb）。");
+    EXPECT_TRUE(flow.shown.isEmpty());
+    p.clear();
+
     setDatabasePassword(path, {}, "pw");
     p.text(path);
     start->Commandpwd->click();
@@ -77,7 +94,7 @@ TEST(PasswordWindow, StartWindowChoosesTheFile)
     EXPECT_EQ(gs().PasswordTarget, path);
     EXPECT_TRUE(gs().HasPassword);
     // The start window closed without its exit question.
-    EXPECT_EQ(p.kinds(), (QStringList{"open", "open", "warn", "open"}));
+    EXPECT_EQ(p.kinds(), (QStringList{"open"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull() || !alive->isVisible(); }));
     closeWithoutQuestion(Win::Password);
 }
@@ -154,7 +171,7 @@ TEST(PasswordWindow, WrongOldPasswordStaysThenRemoves)
     ASSERT_EQ(p.boxes.size(), 1);
     EXPECT_EQ(p.last().kind, "warn");
     EXPECT_EQ(p.last().title, "操作提示");
-    EXPECT_TRUE(p.last().text.startsWith("3031:")) << p.last().text.toStdString();
+    EXPECT_EQ(p.last().text, "密码不对，或者这不是成绩数据库文件。");  // a sentence, no engine number
     EXPECT_EQ(test::fileBytes(path), before);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(flow.shown.isEmpty());
@@ -162,7 +179,7 @@ TEST(PasswordWindow, WrongOldPasswordStaysThenRemoves)
     type(*w, " old ", {}, {});
     w->cmdOK->click();
     ASSERT_EQ(p.boxes.size(), 2);
-    EXPECT_EQ(p.last().text, path + "  改密码成功!");
+    EXPECT_EQ(p.last().text, path + "  删除密码成功!以后打开它不再需要密码。");  // removed, not "改密码"
     EXPECT_TRUE(test::plainSqliteHeader(path));
     EXPECT_EQ(Database::open(path)->rowCount("xscj"), 2);
     EXPECT_EQ(flow.shown, QStringList{"start"});

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -149,6 +150,31 @@ TEST_F(Layouts, AnalysisWindowKeepsItsSizeAndPanelsWithBandsAndFindOpen)
     w.closeBandFrame();
     settle();
     EXPECT_EQ(w.size(), Room);
+    EXPECT_EQ(overlaps(&w), QStringList());
+    setConfirmExit(&w, false);
+}
+
+// On a 1280×720 screen the statistics grid shows every row of the default
+// analysis (four statistics and six bands) and the student grid keeps room
+// for several students above it.
+TEST_F(Layouts, AnalysisWindowSharesItsHeightBetweenTheGrids)
+{
+    const PrepareResult prepared = prepareAnalysis(*db);
+    ASSERT_TRUE(prepared.ok);
+    gs().ClassPresent = prepared.classPresent;
+    Frmcjfx w;
+    w.resize(Room);
+    w.show();
+    w.generateTables();
+    settle();
+    ASSERT_EQ(w.size(), Room);
+    QTableView *stats = w.TDBGrid3->view();
+    const int statRows = stats->model()->rowCount();
+    ASSERT_EQ(statRows, 10);
+    EXPECT_GE(stats->viewport()->height(), statRows * stats->rowHeight(0))
+        << stats->viewport()->height() << " for " << statRows << " rows of " << stats->rowHeight(0);
+    QTableView *students = w.TDBGrid1->view();
+    EXPECT_GE(students->viewport()->height(), 6 * students->rowHeight(0)) << students->viewport()->height();
     EXPECT_EQ(overlaps(&w), QStringList());
     setConfirmExit(&w, false);
 }
