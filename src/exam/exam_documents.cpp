@@ -108,7 +108,7 @@ QString noCoursesMessage() { return QStringLiteral("还没有设置任何课程�
 int documentClass(const QString &choice)
 {
     const QString c = choice.trimmed();
-    if (c.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+    if (isAllChoice(c))
         return 0;
     const int k = classOf(c);
     return k >= 1 ? k : -1;

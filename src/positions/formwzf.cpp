@@ -3,6 +3,7 @@
 #include "positions/positions.h"
 #include "state/database.h"
 #include "state/global_state.h"
+#include "state/numbers.h"
 #include "ui/data_grid.h"
 #include "ui/export.h"
 #include "ui/grid_print.h"
@@ -207,7 +208,7 @@ void Formwzf::connectCommands()
     connect(Cmdwzfsz, &QPushButton::clicked, this, [] { showBeside(Win::PositionSettings); });
     connect(Cmdscwzf, &QPushButton::clicked, this, &Formwzf::convert);
     connect(Commandtj, &QPushButton::clicked, this, &Formwzf::statistics);
-    connect(Commandhelp, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("wzf.htm")); });
+    connect(Commandhelp, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("wzf.htm#analysis")); });
     for (QCheckBox *c : Check1)
         connect(c, &QCheckBox::clicked, this, &Formwzf::countBoxesClicked);
     connect(Checkwzf, &QCheckBox::clicked, this, &Formwzf::positionBoxesClicked);
@@ -233,7 +234,7 @@ void Formwzf::connectCommands()
 void Formwzf::load()
 {
     auto &g = gs();
-    Combobj->addItem(QStringLiteral("all"));
+    Combobj->addItem(AllChoice);
     for (int i = 1; i <= MaxClasses; ++i)
         Combobj->addItem(QString::number(i));
     Combobj->setCurrentIndex(0);

@@ -42,7 +42,7 @@ QString positionCourseProblem(const QStringList &courses)
 PositionView positionView(const PositionViewChoice &choice)
 {
     PositionView v;
-    const bool all = choice.klass.trimmed() == QLatin1String("all") || choice.klass.trimmed().isEmpty();
+    const bool all = isAllChoice(choice.klass) || choice.klass.trimmed().isEmpty();
     const int m = all ? 0 : classOf(choice.klass.trimmed());
     const bool scoreOrder = choice.order == PositionViewChoice::ScoreDesc || choice.order == PositionViewChoice::ScoreAsc;
     QString where;

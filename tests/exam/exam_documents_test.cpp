@@ -211,6 +211,7 @@ TEST(ExamDocuments, RoomListOfAClassByTheClassRuleFortyAPage)
 
     // The whole year-group is "全年级", never a class called "all".
     EXPECT_EQ(roomListTitle(School, 0), QStringLiteral("某某学校九年级全年级考场信息"));
+    EXPECT_EQ(documentClass(QStringLiteral("全部")), 0);
     EXPECT_EQ(documentClass(QStringLiteral("all")), 0);
     EXPECT_EQ(documentClass(QStringLiteral(" 3 ")), 3);
     EXPECT_EQ(documentClass(QStringLiteral("x")), -1);
