@@ -1,5 +1,6 @@
 #include "analysis/band_settings.h"
 
+#include "state/all_choice.h"
 #include "state/database.h"
 #include "state/numbers.h"
 #include "state/schema.h"

@@ -8,6 +8,7 @@
 #include "ui/prompter.h"
 #include "ui/window_behaviours.h"
 #include "ui/widgets.h"
+#include "state/all_choice.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/numbers.h"

@@ -4,6 +4,7 @@
 #include "exam/exam_documents.h"
 
 #include "output/page_writer.h"
+#include "state/all_choice.h"
 #include "state/database.h"
 #include "state/numbers.h"
 #include "state/table_query.h"

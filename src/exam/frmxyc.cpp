@@ -2,9 +2,9 @@
 
 #include "exam/exam_documents.h"
 #include "output/page_writer.h"
+#include "state/all_choice.h"
 #include "state/database.h"
 #include "state/global_state.h"
-#include "state/numbers.h"
 #include "state/schema.h"
 #include "ui/data_grid.h"
 #include "ui/export.h"

@@ -1,9 +1,9 @@
 #include "positions/formwzf.h"
 
 #include "positions/positions.h"
+#include "state/all_choice.h"
 #include "state/database.h"
 #include "state/global_state.h"
-#include "state/numbers.h"
 #include "ui/data_grid.h"
 #include "ui/export.h"
 #include "ui/grid_print.h"

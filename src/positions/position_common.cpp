@@ -1,5 +1,6 @@
 #include "positions/positions.h"
 
+#include "state/all_choice.h"
 #include "state/database.h"
 #include "state/numbers.h"
 

@@ -13,8 +13,8 @@
 // the previous run as they were. No widgets and no message boxes here.
 #pragma once
 
+#include "state/all_choice.h"
 #include "state/global_state.h"
-#include "state/numbers.h"
 
 #include <QString>
 #include <QStringList>

@@ -274,12 +274,6 @@ int classOf(double value)
 
 int classOf(const QString &text) { return classOf(val(text)); }
 
-bool isAllChoice(const QString &choice)
-{
-    const QString c = choice.trimmed();
-    return c == AllChoice || c.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
-}
-
 int classOf(const QVariant &value) { return classOf(valueOf(value)); }
 
 double storeSingle(float f)

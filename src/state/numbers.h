@@ -59,12 +59,6 @@ int classOf(const QString &text);
 int classOf(const QVariant &value);
 int classOf(double value);
 
-// The first entry of the class lists (and the course list of the score
-// bands): the whole year-group. "all", as older versions wrote it, is taken
-// too (the command line accepts it).
-inline const QString AllChoice = QStringLiteral("全部");
-bool isAllChoice(const QString &choice);
-
 // A value computed in single precision as it is stored: the float's
 // shortest decimal form (72.3f is stored as 72.3, not 72.30000305).
 double storeSingle(float f);
