@@ -1,5 +1,6 @@
 #include "analysis/band_settings.h"
 
+#include "state/all_choice.h"
 #include "state/database.h"
 #include "state/numbers.h"
 #include "state/schema.h"
@@ -28,7 +29,7 @@ CheckedBand checkBand(const BandEntry &entry, BandUse use)
     };
     if (out.band.isEmpty())
         return fail(BandCheck::NoBand);
-    if (out.course.isEmpty() || out.course == QLatin1String("all"))
+    if (out.course.isEmpty() || isAllChoice(out.course))
         return fail(BandCheck::NoCourse);
     if (use == BandUse::Delete)
         return out;
@@ -55,7 +56,7 @@ CheckedBand checkBand(const BandEntry &entry, BandUse use)
 TableQuery bandsQuery(const QString &course)
 {
     TableQuery q(tbl::fsdinfo);
-    if (!course.isEmpty() && course != QLatin1String("all"))
+    if (!course.isEmpty() && !isAllChoice(course))
         q.where(CourseColumn, TableQuery::Match::Equals, course);
     return q;
 }

@@ -20,7 +20,7 @@ struct BandEntry {
 enum class BandCheck {
     Ok,
     NoBand,         // no band number
-    NoCourse,       // no course, or "all"
+    NoCourse,       // no course, or 全部
     BadBandNumber,  // not a whole number from 0 to 30 (checked when adding)
     LowMissing,
     LowNotNumber,
@@ -42,7 +42,7 @@ struct CheckedBand {
 };
 CheckedBand checkBand(const BandEntry &entry, BandUse use);
 
-// The bands of one course in table order; every band for an empty course or "all".
+// The bands of one course in table order; every band for an empty course or 全部.
 TableQuery bandsQuery(const QString &course);
 
 // Creates an empty fsdinfo when there is none; false when it was missing.

@@ -9,6 +9,7 @@
 #include "ui/prompter.h"
 #include "ui/window_behaviours.h"
 #include "ui/widgets.h"
+#include "state/all_choice.h"
 #include "state/database.h"
 #include "state/decimal.h"
 #include "state/global_state.h"
@@ -476,7 +477,7 @@ void Frmcjfx::load()
     auto &g = gs();
     // The class lists (the course lists follow once kcinfo has been read).
     for (QComboBox *c : {Combo1, cmbCombo1}) {
-        c->addItem(QStringLiteral("all"));
+        c->addItem(AllChoice);
         for (int i = 1; i <= MaxClasses; ++i)
             c->addItem(QString::number(i));
     }
@@ -490,7 +491,7 @@ void Frmcjfx::load()
     } catch (const DbError &e) {
         tellOnShow(true, e.text());
     }
-    Combo3->addItem(QStringLiteral("all"));
+    Combo3->addItem(AllChoice);
     for (const QString &c : g.courseList()) {
         Combo3->addItem(c);
         Combo2->addItem(c);
@@ -678,11 +679,11 @@ bool Frmcjfx::showView(const View &view, bool statistics)
 }
 
 namespace {
-// The view of 查看统计 for a class (or "all") with an optional top-places limit.
+// The view of 查看统计 for a class (or 全部) with an optional top-places limit.
 Frmcjfx::View statsView(const QString &klass, bool limited, const QString &limitText)
 {
     Frmcjfx::View v;
-    const bool all = klass == QLatin1String("all");
+    const bool all = isAllChoice(klass);
     v.query = TableQuery(all ? analysis::GradeRankTable : classTableName(classOf(klass)));
     if (limited)
         limitToPlaces(v.query, limitText);
@@ -743,7 +744,7 @@ void Frmcjfx::showSingleSubject()
     v.kind = QStringLiteral("单科成绩排名");
     v.course = course;
     const QString klass = Combo1->currentText().trimmed();
-    if (klass != QLatin1String("all")) {
+    if (!isAllChoice(klass)) {
         // One class rule everywhere: "3班" and "03" are class 3 too.
         v.query.where(QStringLiteral("班级"), TableQuery::Match::Class, classOf(klass));
         v.caption = klass + QStringLiteral("班 ") + table;

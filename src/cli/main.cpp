@@ -91,12 +91,12 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       缺少时说明并退出（退出码 5）；课程在 10 门以上时打印不下，也退出（退出码 5）。
       输出文件已经存在时不会覆盖它（退出码 5）。
 
-  qorvane-cli print 文件 mark-sheets|seat-cards|room-list|door-signs 输出.pdf [--class 班级|all] [--course 课程]
+  qorvane-cli print 文件 mark-sheets|seat-cards|room-list|door-signs 输出.pdf [--class 班级|全部] [--course 课程]
                     [--title 标题] [--date 年-月-日] [--password 密码]
       把“准备下一次考试”窗口打印的考试用表保存为 PDF 文件，版面与窗口打印的相同。文档：
         mark-sheets   各科登分册（每门课程一份，每页 44 人，页号各从 1 开始）；--course 课程 只打印这一门
         seat-cards    考号单（贴在考场座位上，每页 14 张）；--title 标题 印在第一页上方（默认没有标题）
-        room-list     考场信息（每页 40 人）；--class 班级 只打印这个班（默认 all，全年级）
+        room-list     考场信息（每页 40 人）；--class 班级 只打印这个班（默认 全部，即全年级；也可写 all）
         door-signs    考场号（贴在考场门上，每个考场一页，印有这个考场的考号范围和人数）
       需要先生成考场考号和登分册（qorvane-cli exam），缺少时说明并退出（退出码 5）。
       输出文件已经存在时不会覆盖它（退出码 5）。
@@ -119,7 +119,7 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       --order          total 按成绩（总分高的在前，总分相同的按原来的次序）；number 按学号
                        （学号按文字比较，10 排在 2 的前面）；random 随机
       --room-size 人数  每考场的人数，一个大于 0 的整数（如 30）；最后一个考场的人数可能不足
-      --prefix 前缀     给考号加前缀：1 至 5 位数字，不能是 0（0123 就是 123）；如前缀 2019，
+      --prefix 前缀     给考号加前缀：1 至 5 位数字，不能以 0 开头（0123 不行）；如前缀 2019，
                        第 1 名学生的考号是 20190001。加前缀时学生不能超过 9999 人
       --seed 种子       随机编排用的种子（不小于 0 的整数）；同一个种子得到同样的编排，
                        不给时取当前时间，并在完成时显示所用的种子
@@ -158,7 +158,7 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       缺少“级名次”表或某科的单科成绩排名表时说明并退出（退出码 5），原有的 tempmcddb 保持不变。
 
   qorvane-cli --help
-      显示本说明。
+      显示本说明。qorvane-cli 命令 --help（如 qorvane-cli import --help）只显示这个命令的说明。
 
 退出码：
   0  成功
@@ -169,6 +169,29 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
   5  处理失败（包括输出文件已经存在、数据库文件损坏或只读）
   6  成绩数据库文件正被其他程序使用
 )";
+
+// The part of the manual about one command: the paragraphs that begin with
+// "qorvane-cli <command> " (print has two), then the exit codes. Empty for a
+// command the manual does not name.
+QString commandHelp(const QString &command)
+{
+    const QStringList paragraphs = QString::fromUtf8(helpText).split(QStringLiteral("\n\n"));
+    const QString start = QStringLiteral("  qorvane-cli ") + command + QLatin1Char(' ');
+    QStringList parts;
+    QString codes;
+    const QString usageLine = QStringLiteral("用法：\n");
+    for (QString p : paragraphs) {
+        if (p.startsWith(usageLine))
+            p.remove(0, usageLine.size());
+        if (p.startsWith(start))
+            parts << p;
+        else if (p.startsWith(QStringLiteral("退出码：")))
+            codes = p;
+    }
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral("用法：\n") + parts.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + codes;
+}
 
 // A whole number option; nullopt (with a message) when it is not one.
 std::optional<int> wholeNumber(const Args &a, const QString &name, int fallback, int low, int high)
@@ -418,7 +441,10 @@ int main(int argc, char **argv)
     }
     const QString command = args.takeFirst();
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        std::fputs(helpText, stdout);
+        // Only this command's part of the manual; the whole of it for a
+        // command it does not know.
+        const QString part = commandHelp(command);
+        std::fputs(part.isEmpty() ? helpText : part.toUtf8().constData(), stdout);
         return Ok;
     }
     if (command == QLatin1String("demo"))

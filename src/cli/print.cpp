@@ -155,9 +155,9 @@ int detailedNotices(Database &db, const Args &a, RecordingPageWriter &doc, QStri
 
 // ---------------------------------------------------------------- exam documents
 
-// The school and grade of the titles; an unknown school is "某某学校" where
-// `placeholder` asks for one, as the exam preparation window prints it.
-exam::Names examNames(Database &db, bool placeholder)
+// The school and grade of the titles, as the exam preparation window prints
+// them: an unknown school is left out, never a made-up name.
+exam::Names examNames(Database &db)
 {
     exam::Names n;
     try {
@@ -165,8 +165,6 @@ exam::Names examNames(Database &db, bool placeholder)
             n = {r->school, r->grade};
     } catch (const DbError &) {
     }
-    if (placeholder && n.school.isEmpty())
-        n.school = QStringLiteral("某某学校");
     return n;
 }
 
@@ -215,7 +213,7 @@ int markSheets(Database &db, const Args &a, RecordingPageWriter &doc, QString *d
         }
         courses = QStringList{course};
     }
-    exam::printMarkSheets(doc, rows, courses, true, examNames(db, true));
+    exam::printMarkSheets(doc, rows, courses, true, examNames(db));
     *done = QStringLiteral(" %1 门课程的登分册（%2 名学生）").arg(QString::number(courses.size()), QString::number(rows.size()));
     return Ok;
 }
@@ -243,7 +241,7 @@ int roomList(Database &db, const Args &a, RecordingPageWriter &doc, QString *don
         return code;
     if (rows.isEmpty())
         return nothingToPrint(exam::noRoomRowsMessage(c));
-    exam::printRoomList(doc, rows, c, true, examNames(db, true));
+    exam::printRoomList(doc, rows, c, true, examNames(db));
     *done = (c > 0 ? QStringLiteral("%1班").arg(c) : QStringLiteral("全年级")) +
             QStringLiteral(" %1 名学生的考场信息").arg(rows.size());
     return Ok;
@@ -256,7 +254,7 @@ int doorSigns(Database &db, const Args &, RecordingPageWriter &doc, QString *don
         return code;
     if (rows.isEmpty())
         return nothingToPrint(exam::noRoomRowsMessage());
-    const exam::Names n = examNames(db, false);
+    const exam::Names n = examNames(db);
     exam::printDoorSigns(doc, rows, n.school + n.grade);
     *done = QStringLiteral(" %1 个考场的考场号").arg(exam::roomsOf(rows).size());
     return Ok;

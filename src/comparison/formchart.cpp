@@ -109,7 +109,10 @@ void Formchart::draw()
     Labelz->setText(QStringLiteral("分值："));
 }
 
-void Formchart::copy() { copyChartToClipboard(MSChart1); }
+void Formchart::copy()
+{
+    copyChartToClipboard(MSChart1, QStringLiteral("上面还没有对比图，请先点击“查看对比图”，再“复制”！"));
+}
 
 void Formchart::print()
 {

@@ -242,8 +242,10 @@ void Formcjzs::chooseStudent()
     Database *db = database();
     if (!db)
         return;
-    // The table is made again: the grid lets go of it first.
+    // The table is made again: the grid lets go of it first. The chart of
+    // the student chosen before goes with it, whoever is found now.
     TDBGrid1->release();
+    MSChart1->setData({});
     const trend::ChooseResult r = trend::chooseStudent(*db, Textxh->text());
     if (!r.ok()) {
         prompter().warn(Tip, r.problem == trend::ChooseProblem::Database
@@ -299,17 +301,20 @@ void Formcjzs::linkExams()
     // An earlier file's password is that file's alone: DatabasePassword
     // stays the current database's.
     callbacks.password = [](const QString &path, bool again) {
+        const QString file = QDir::toNativeSeparators(path);
         if (again)
             prompter().warn(Tip, QStringLiteral("密码错误！"));
         else
             prompter().warn(QStringLiteral("操作提示：数据文件有密码"),
-                            QStringLiteral("请输入数据库(") + QDir::toNativeSeparators(path) + QStringLiteral(")的密码。"));
-        return prompter().password();
+                            QStringLiteral("请输入数据库(") + file + QStringLiteral(")的密码。"));
+        return prompter().passwordFor(file);
     };
     callbacks.tell = [](const QString &title, const QString &text) { prompter().warn(title, text); };
 
     BusyScope busy(Framezt);
     TDBGrid1->release();
+    // The chart drawn from the table before is not this table's.
+    MSChart1->setData({});
     try {
         const trend::TrendTable t = trend::collectTrend(*db, chosen_, exams, callbacks);
         trend::writeTrend(*db, t);
@@ -336,7 +341,9 @@ void Formcjzs::showChart()
         prompter().notice(Tip, NoTrendTable);
         return;
     }
-    MSChart1->setData(ChartData::singleSeries(c->title, c->labels, c->values, ChartData::Line, c->item));
+    ChartData d = ChartData::singleSeries(c->title, c->labels, c->values, ChartData::Line, c->item);
+    d.ranks = trend::isRankItem(c->item);
+    MSChart1->setData(d);
 }
 
 bool Formcjzs::chartShown()
@@ -367,15 +374,7 @@ void Formcjzs::printTable()
     printGrid(TDBGrid1, texts);
 }
 
-void Formcjzs::copyChart()
-{
-    if (!chartShown())
-        return;
-    if (MSChart1->copyToClipboard())
-        prompter().info(Tip, QStringLiteral("左边的走势图已经复制到剪贴板，可以粘贴到WORD、EXCEL等程序中。"));
-    else
-        prompter().warn(Tip, QStringLiteral("剪贴板现在不能使用，走势图没有复制。"));
-}
+void Formcjzs::copyChart() { copyChartToClipboard(MSChart1, NoChart); }
 
 void Formcjzs::printChart()
 {

@@ -17,12 +17,16 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -49,7 +53,10 @@ Formmcd::Formmcd(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("各班名次段分布对比"));
     buildUi();
     load();
-    fitToScreen(this, QSize(1100, 760));
+    // As wide as the screen allows: thirty classes side by side want room
+    // for their bars (the chart scrolls sideways when even that is too narrow).
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    fitToScreen(this, QSize(std::max(1100, screen ? screen->availableGeometry().width() : 0), 760));
 }
 
 Formmcd::~Formmcd() = default;
@@ -196,9 +203,17 @@ void Formmcd::choose()
         c.from[size_t(k)] = Text1[k]->text();
         c.to[size_t(k)] = Text2[k]->text();
     }
+    if (const int k = reversedSegment(c); k >= 0) {
+        prompter().warn(Tip, reversedRangeText(c, k));
+        Text1[k]->setFocus();
+        return;
+    }
     Database *db = database();
     if (!db)
         return;
+    // The chart of the ranges chosen before goes, whatever this 选定 finds.
+    MSChart1->setData({});
+    Labelz->setText(QStringLiteral("数值："));
     SegmentResult r;
     {
         BusyScope busy(Framezt);

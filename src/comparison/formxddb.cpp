@@ -202,8 +202,10 @@ void Formxddb::choose()
     Database *db = database();
     if (!db)
         return;
-    // The grid lets go of tempcjdb, which may be made again for the course list.
+    // The grid lets go of tempcjdb, which may be made again for the course
+    // list; the chart of the students before goes, whoever is found now.
     TDBGrid1->release();
+    clearChart();
     const PickResult r = pickStudent(*db, courses(), Textxh->text());
     if (!r.ok()) {
         prompter().warn(Tip, pickProblemText(r));
@@ -229,6 +231,7 @@ void Formxddb::remove()
     int removed = 0;
     try {
         TDBGrid1->release();
+        clearChart();
         removed = removePicked(*db, typed);
     } catch (const DbError &e) {
         prompter().warn(Tip, e.text());
@@ -250,11 +253,18 @@ void Formxddb::clearAll()
         return;
     try {
         TDBGrid1->release();
+        clearChart();
         clearPicked(*db);
     } catch (const DbError &e) {
         prompter().warn(Tip, e.text());
     }
     showTable();
+}
+
+void Formxddb::clearChart()
+{
+    MSChart1->setData({});
+    Labelz->setText(QStringLiteral("分值："));
 }
 
 void Formxddb::drawChart()

@@ -62,6 +62,7 @@ private:
     Database *database();
     QStringList courses();
     void showTable();
+    void clearChart();
     void rowClicked(int row);
 
     std::unique_ptr<Database> db_;

@@ -101,7 +101,7 @@ void Frmdbtj::connectCommands()
 {
     connect(Cmdteacher, &QPushButton::clicked, this, [] { showBeside(Win::Teacher); });
     connect(Command1, &QPushButton::clicked, this, &Frmdbtj::build);
-    connect(Commandhelp, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("cjfx.htm")); });
+    connect(Commandhelp, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("dbtj.htm")); });
     connect(Command2, &QPushButton::clicked, this, &Frmdbtj::showTable);
     connect(Commandtjt, &QPushButton::clicked, this, [] { showBeside(Win::ClassChart); });
     connect(Commandmcd, &QPushButton::clicked, this, [] { showBeside(Win::RankSegments); });
@@ -214,8 +214,10 @@ void Frmdbtj::exportTable()
     // The table the grid shows: after 生成各班对比表 that is the by-class
     // table whatever 按班级 / 按项目 says.
     const QString table = shown_.isEmpty() ? chosenTable() : shown_;
-    exportToExcel(database(), ExportSource::table(TableQuery(table)), texts, QStringLiteral("sheet1"),
-                  Framezt);
+    // The table keeps its values as text; the sheet has numbers.
+    ExportSource source = ExportSource::table(TableQuery(table));
+    source.numbers = true;
+    exportToExcel(database(), source, texts, QStringLiteral("sheet1"), Framezt);
 }
 
 void Frmdbtj::printTable()
@@ -266,7 +268,9 @@ void Frmdbtj::exportMerged()
             for (const auto &[table, name] : parts) {
                 if (!db->tableExists(table))
                     continue;
-                Sheet sheet = readSheet(db, ExportSource::table(TableQuery(table)), name);
+                ExportSource source = ExportSource::table(TableQuery(table));
+                source.numbers = true;
+                Sheet sheet = readSheet(db, source, name);
                 book.addSheet(sheet.name, sheet.columns).rows = std::move(sheet.rows);
             }
             why = book.tooBigFor(Workbook::formatOf(*path));

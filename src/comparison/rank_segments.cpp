@@ -300,6 +300,29 @@ QString noCourseTableText(const QString &course)
                           "“生成统计表”功能后，再行使用本功能。");
 }
 
+int reversedSegment(const SegmentChoice &choice)
+{
+    for (int k = 0; k < SegmentBoxes; ++k) {
+        const QString &from = choice.from[size_t(k)];
+        const QString &to = choice.to[size_t(k)];
+        if (choice.segment[size_t(k)] && !emptyBound(from) && !emptyBound(to) && boundOf(from) > boundOf(to))
+            return k;
+    }
+    return -1;
+}
+
+QString reversedRangeText(const SegmentChoice &choice, int box)
+{
+    const int a = boundOf(choice.from[size_t(box)]);
+    const int b = boundOf(choice.to[size_t(box)]);
+    const QString word = box == BottomBox ? QStringLiteral("年级倒数第") : QStringLiteral("年级第");
+    return QStringLiteral("名次段“%1%2名至%3名”前面的名次大于后面的名次，这样统计不到任何学生！\n"
+                          "请把小的名次填在前面，如“%1%3名至%2名”。")
+        .arg(word)
+        .arg(a)
+        .arg(b);
+}
+
 QString noRangeText() { return QStringLiteral("要研究的名次都没有，怎么分析？！"); }
 
 QString overreachText(int rank)

@@ -98,6 +98,12 @@ struct SegmentResult {
 // last student is always in 倒数第1至N名.
 SegmentResult buildSegments(Database &db, const QStringList &courses, const SegmentChoice &choice);
 
+// The first ticked range whose first rank comes after its last (年级第100至
+// 51名), -1 when there is none: such a range counts nobody, so it is refused
+// before anything is counted (the command line refuses "100-51" the same way).
+int reversedSegment(const SegmentChoice &choice);
+QString reversedRangeText(const SegmentChoice &choice, int box);
+
 // The texts the window and the command line tell.
 QString noRankTableText();
 QString noCourseTableText(const QString &course);

@@ -371,6 +371,11 @@ std::optional<TrendChart> trendChart(Database &db, const QString &name, const QS
     return c;
 }
 
+bool isRankItem(const QString &item)
+{
+    return item == QStringLiteral("级名次") || item == QStringLiteral("班名次");
+}
+
 QStringList chartItems(const QStringList &courses)
 {
     return QStringList(courses) << QStringLiteral("总分") << QStringLiteral("级名次");

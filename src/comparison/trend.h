@@ -130,6 +130,9 @@ std::optional<TrendChart> trendChart(Database &db, const QString &name, const QS
 
 // The items 研究项目 offers: the courses, then 总分 and 级名次.
 QStringList chartItems(const QStringList &courses);
+// True for the items that are ranks (级名次, 班名次): their chart has rank 1
+// at the top.
+bool isRankItem(const QString &item);
 
 }  // namespace trend
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include "ui/prompter.h"
 #include "ui/window_behaviours.h"
 #include "ui/widgets.h"
+#include "state/all_choice.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/numbers.h"
@@ -316,7 +317,7 @@ void Frmmain::load()
 {
     auto &g = gs();
     // The class lists, and no course box or highlight label yet.
-    Combobj->addItem(QStringLiteral("all"));
+    Combobj->addItem(AllChoice);
     for (int i = 1; i <= MaxClasses; ++i) {
         Combobj->addItem(QString::number(i));
         Combo1->addItem(QString::number(i));
@@ -641,7 +642,7 @@ void Frmmain::browse()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString cls = Combobj->currentText().trimmed();
     TableQuery view(tbl::xscj);
-    if (cls != QLatin1String("all")) {
+    if (!isAllChoice(cls)) {
         // One class rule everywhere: "3", "03" and "3班" are class 3.
         view.where(QStringLiteral("班级"), TableQuery::Match::Class, classOf(cls));
     }

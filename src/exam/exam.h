@@ -36,8 +36,8 @@ struct Options {
     Order order = Order::Total;
     // The room size as typed ("30" for 默认为每考场30人); a positive whole number.
     QString roomSize = QStringLiteral("30");
-    // The exam number prefix as typed, or empty for none: 1 to 5 digits, not 0
-    // ("0123" is the prefix 123).
+    // The exam number prefix as typed, or empty for none: 1 to 5 digits, not
+    // beginning with 0 ("0123" is refused).
     bool usePrefix = false;
     QString prefix;
     // The random order is drawn from this seed (the window takes the clock).
@@ -47,7 +47,7 @@ struct Options {
 enum class Problem {
     None,
     NoOrder,          // no seating order chosen
-    BadPrefix,        // the prefix is not 1 to 5 digits, or is 0
+    BadPrefix,        // the prefix is not 1 to 5 digits, or begins with 0
     BadRoomSize,      // the room size is not a positive whole number
     TooManyForPrefix, // more than 9,999 students with a prefix
     NoGradeTable,     // xscj is missing
@@ -68,8 +68,16 @@ struct GenerateResult {
     QString message(Order order) const;
 };
 
-// The prefix as a number, or -1 when it is refused ("0123" -> 123, "2019" ->
-// 2019, "0", "", "abc", "123456", "1.5", "-3" -> -1).
+// True when 考场考号信息 holds a seating that is neither in student-number
+// order nor in order of the totals of xscj: a random seating, which a new
+// generation would replace by another (the window asks first). False when
+// the table is missing or holds fewer than two students.
+bool seatingLooksRandom(Database &db);
+// The question before a random seating is replaced ("操作询问").
+QString replaceRandomSeatingQuestion();
+
+// The prefix as a number, or -1 when it is refused ("2019" -> 2019; "0123",
+// "0", "", "abc", "123456", "1.5", "-3" -> -1).
 int parsePrefix(const QString &typed);
 // The room size as a number, or -1 when it is not a positive whole number
 // ("30", " 48 " -> 30, 48; "0", "", "abc", "-3", "2.5" -> -1). A size larger

@@ -4,6 +4,7 @@
 #include "exam/exam_documents.h"
 
 #include "output/page_writer.h"
+#include "state/all_choice.h"
 #include "state/database.h"
 #include "state/numbers.h"
 #include "state/table_query.h"
@@ -47,6 +48,19 @@ const QString SheetFooter = QStringLiteral("* 此表由“Qorvane”自动生成
 const QString CardFooter = QStringLiteral("* 此表由“Qorvane”自动生成。剪开后贴在考场座位上。   打印时间：");
 const QString PlainFooter = QStringLiteral("* 此表由“Qorvane”自动生成。   打印时间：");
 const QString DoorFooter = QStringLiteral("* 此表由“Qorvane”自动生成。贴在考场门上。   打印时间：");
+
+// The stops of a document's columns: each column keeps the room of one
+// character after its widest text, so that a four-character name stands
+// clear of the 班级 after it (the plain fit leaves 2 mm).
+QVector<double> roomyStops(const QVector<QStringList> &lines, double points)
+{
+    QVector<QStringList> padded = lines;
+    for (QStringList &line : padded)
+        for (qsizetype i = 0; i + 1 < line.size(); ++i)
+            if (!line[i].isEmpty())
+                line[i] += QChar(0x3000);  // an ideographic space: one character wide
+    return PageWriter::fitTabStops(PageWriter::RuleLeft, padded, points);
+}
 
 // A footer line at the current y: the text, the date, then the page number
 // after a tab (`tab`) or straight after the date. The tab goes to the plain
@@ -108,7 +122,7 @@ QString noCoursesMessage() { return QStringLiteral("还没有设置任何课程�
 int documentClass(const QString &choice)
 {
     const QString c = choice.trimmed();
-    if (c.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+    if (isAllChoice(c))
         return 0;
     const int k = classOf(c);
     return k >= 1 ? k : -1;
@@ -125,7 +139,7 @@ void printMarkSheets(PageWriter &w, const QVector<SheetRow> &rows, const QString
         lines << sheetHeader(c);
     for (const SheetRow &r : rows)
         lines << sheetPieces(r);
-    const QVector<double> stops = PageWriter::fitTabStops(PageWriter::RuleLeft, lines, 12);
+    const QVector<double> stops = roomyStops(lines, 12);
 
     for (const QString &course : courses) {
         w.newPart();
@@ -187,7 +201,7 @@ void printSeatCards(PageWriter &w, const QVector<RoomRow> &rows, const QString &
     QVector<QStringList> lines{header};
     for (const RoomRow &r : rows)
         lines << roomPieces(r);
-    w.setTabStops(PageWriter::fitTabStops(PageWriter::RuleLeft, lines, 14));
+    w.setTabStops(roomyStops(lines, 14));
 
     const QString heading = title.trimmed();
     if (!heading.isEmpty()) {
@@ -245,7 +259,7 @@ void printRoomList(PageWriter &w, const QVector<RoomRow> &rows, int classNumber,
     QVector<QStringList> lines{header};
     for (const RoomRow &r : rows)
         lines << roomPieces(r);
-    w.setTabStops(PageWriter::fitTabStops(PageWriter::RuleLeft, lines, 12));
+    w.setTabStops(roomyStops(lines, 12));
 
     if (title) {
         w.setFont(Hei, 16);

@@ -43,7 +43,7 @@ QString noRoomRowsMessage(int classNumber = 0);
 QString noSheetRowsMessage();
 QString noCoursesMessage();
 
-// The class of a class choice: 0 for "all", 1 to 30 for a class (by the one
+// The class of a class choice: 0 for 全部 (or "all"), 1 to 30 for a class (by the one
 // class rule), -1 when it names neither.
 int documentClass(const QString &choice);
 

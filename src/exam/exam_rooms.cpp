@@ -75,10 +75,41 @@ bool allDigits(const QString &t)
 int parsePrefix(const QString &typed)
 {
     const QString t = typed.trimmed();
-    if (t.size() > 5 || !allDigits(t))
+    // 1 to 5 digits; a leading 0 would be lost from the exam numbers.
+    if (t.size() > 5 || !allDigits(t) || t.startsWith(u'0'))
         return -1;
     const int value = t.toInt();
     return value > 0 ? value : -1;
+}
+
+bool seatingLooksRandom(Database &db)
+{
+    if (!db.tableExists(RoomTable) || !db.tableExists(tbl::xscj))
+        return false;
+    const QString number = quoteName(QStringLiteral("学号"));
+    // The seats in order, each with the total of its student (null when the
+    // student is no longer in xscj).
+    const QueryResult r = db.query(QStringLiteral("select cast(r.%1 as text), (select x.%2 from %3 x where x.%1 = r.%1 "
+                                                  "limit 1) from %4 r order by r.rowid")
+                                       .arg(number, quoteName(QStringLiteral("总分")), quoteName(tbl::xscj),
+                                            quoteName(RoomTable)));
+    if (r.rows.size() < 2)
+        return false;
+    bool byNumber = true, byTotal = true;
+    for (qsizetype i = 1; i < r.rows.size(); ++i) {
+        const auto &before = r.rows[i - 1], &now = r.rows[i];
+        if (before[0].toString() > now[0].toString())
+            byNumber = false;
+        if (before[1].isNull() || now[1].isNull() || before[1].toDouble() < now[1].toDouble())
+            byTotal = false;
+    }
+    return !byNumber && !byTotal;
+}
+
+QString replaceRandomSeatingQuestion()
+{
+    return QStringLiteral("考场考号信息表里是随机分布的考场。再生成一次，每个学生的考场和考号都会变，"
+                          "已经打印或发下去的考号就对不上了！\n确实要重新生成考场考号、登分册吗？");
 }
 
 int parseRoomSize(const QString &typed)
@@ -131,7 +162,7 @@ QString GenerateResult::message(Order order) const
     case Problem::NoOrder:
         return QStringLiteral("没有选择一个考场的分布方式，我就不晓得你的意图呀，请在三个中必须选一个！");
     case Problem::BadPrefix:
-        return QStringLiteral("考号的前缀不是数字，或少于1位，或超过了10位数，请更改！");
+        return QStringLiteral("考号的前缀要是1至5位数字，并且不能以0开头，请更改！");
     case Problem::BadRoomSize:
         return QStringLiteral("每考场的人数不是一个大于0的整数，请更改！");
     case Problem::TooManyForPrefix:

@@ -2,6 +2,7 @@
 
 #include "exam/exam_documents.h"
 #include "output/page_writer.h"
+#include "state/all_choice.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/schema.h"
@@ -39,7 +40,6 @@ namespace {
 const QString Tip = QStringLiteral("操作提示");
 const QString RoomCaption = QStringLiteral("为下次考试准备的“考场考号信息”一览表");
 const QString SheetCaption = QStringLiteral("为下次考试准备的“登分册”一览表");
-const QString PreviewCaption = QStringLiteral("准备下一次考试");
 
 QCheckBox *checkBox(QWidget *parent, const char *name, const QString &text, const QString &tip = {})
 {
@@ -309,7 +309,7 @@ void Frmxyc::connectCommands()
 void Frmxyc::load()
 {
     const auto &g = gs();
-    Combobj->addItem(QStringLiteral("all"));
+    Combobj->addItem(AllChoice);
     for (int i = 1; i <= MaxClasses; ++i)
         Combobj->addItem(QString::number(i));
     Combobj->setCurrentIndex(0);
@@ -434,6 +434,21 @@ exam::Options Frmxyc::options() const
 
 void Frmxyc::generate()
 {
+    // A random seating is replaced only when the teacher says so; settings
+    // that will be refused are told first, without the question.
+    {
+        const exam::Options o = options();
+        const bool valid = o.order != exam::Order::None && exam::parseRoomSize(o.roomSize) > 0 &&
+                           (!o.usePrefix || exam::parsePrefix(o.prefix) > 0);
+        Database *db = database();
+        bool random = false;
+        try {
+            random = valid && db && exam::seatingLooksRandom(*db);
+        } catch (const DbError &) {
+        }
+        if (random && !prompter().ask(QStringLiteral("操作询问"), exam::replaceRandomSeatingQuestion()))
+            return;
+    }
     // No grid holds a table about to be replaced; the generation runs on a
     // fresh connection.
     TDBGrid1->setQuery(QStringLiteral("select * from %1").arg(quoteName(tbl::xscj)));
@@ -469,7 +484,7 @@ void Frmxyc::generate()
     }
     if (showView(exam::RoomTable, exam::roomView(0), RoomCaption))
         enableViewCommands(true);
-    prompter().notice(r.title(o.order), r.message(o.order));
+    prompter().info(r.title(o.order), r.message(o.order));
 }
 
 // ------------------------------------------------------------------ views
@@ -588,7 +603,7 @@ void Frmxyc::printView()
               gridprint::table(gridprint::warningW3(), word, QStringLiteral("打印") + word + QStringLiteral("的标题")));
 }
 
-Frmxyc::TitleNames Frmxyc::titleNames(bool placeholder)
+Frmxyc::TitleNames Frmxyc::titleNames()
 {
     TitleNames n{gs().SchoolName, gs().GradeName};
     if (n.school.isEmpty() && n.grade.isEmpty()) {
@@ -600,8 +615,6 @@ Frmxyc::TitleNames Frmxyc::titleNames(bool placeholder)
             }
         }
     }
-    if (placeholder && n.school.isEmpty())
-        n.school = QStringLiteral("某某学校");
     return n;
 }
 
@@ -625,6 +638,19 @@ bool readForPrint(Read read, const QString &missing)
 
 }  // namespace
 
+void Frmxyc::showDocument(const QString &caption, const std::function<void(PageWriter &)> &write)
+{
+    // A long document (the mark sheets of a year-group run to thousands of
+    // pages) is laid out under the busy banner; the preview, named after
+    // the document, opens on its first page after it.
+    RecordingPageWriter doc;
+    {
+        BusyScope busy(Framezt);
+        write(doc);
+    }
+    showPreview(doc, caption);
+}
+
 bool Frmxyc::readRooms(int classNumber, QVector<exam::RoomRow> &rows)
 {
     Database *db = database();
@@ -645,9 +671,8 @@ void Frmxyc::printDoorSigns()
     if (!readRooms(0, rows))
         return;
     // The school and grade over the room, when they are known.
-    const TitleNames n = titleNames(false);
-    QtPageWriter w(PreviewCaption);
-    exam::printDoorSigns(w, rows, n.school + n.grade);
+    const TitleNames n = titleNames();
+    showDocument(QStringLiteral("考场号"), [&](PageWriter &w) { exam::printDoorSigns(w, rows, n.school + n.grade); });
 }
 
 void Frmxyc::printSeatCards()
@@ -664,8 +689,7 @@ void Frmxyc::printSeatCards()
                            exam::seatCardDefaultTitle(names))
                     .value_or(QString())
                     .trimmed();
-    QtPageWriter w(PreviewCaption);
-    exam::printSeatCards(w, rows, title);
+    showDocument(QStringLiteral("考场座位表"), [&](PageWriter &w) { exam::printSeatCards(w, rows, title); });
 }
 
 void Frmxyc::printRoomList()
@@ -675,8 +699,8 @@ void Frmxyc::printRoomList()
     if (c < 0 || !readRooms(c, rows))
         return;
     const TitleNames n = titleNames();
-    QtPageWriter w(PreviewCaption);
-    exam::printRoomList(w, rows, c, true, {n.school, n.grade});
+    showDocument(c > 0 ? QStringLiteral("%1 班考场信息").arg(c) : QStringLiteral("全年级考场信息"),
+                 [&](PageWriter &w) { exam::printRoomList(w, rows, c, true, {n.school, n.grade}); });
 }
 
 void Frmxyc::printMarkSheets()
@@ -698,8 +722,8 @@ void Frmxyc::printMarkSheets()
         return;
     }
     const TitleNames n = titleNames();
-    QtPageWriter w(PreviewCaption);
-    exam::printMarkSheets(w, rows, courses, true, {n.school, n.grade});
+    showDocument(QStringLiteral("各科登分册"),
+                 [&](PageWriter &w) { exam::printMarkSheets(w, rows, courses, true, {n.school, n.grade}); });
 }
 
 // ------------------------------------------------------------------ next database
@@ -719,7 +743,11 @@ void Frmxyc::newDatabase()
         BusyScope busy(Framezt);
         r = exam::createNextDatabase(*db, *path);
     }
-    prompter().warn(r.title(), r.message(QDir::toNativeSeparators(QFileInfo(*path).absoluteFilePath())));
+    const QString text = r.message(QDir::toNativeSeparators(QFileInfo(*path).absoluteFilePath()));
+    if (r.ok())
+        prompter().info(r.title(), text);
+    else
+        prompter().warn(r.title(), text);
 }
 
 // ------------------------------------------------------------------ leaving

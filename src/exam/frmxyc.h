@@ -9,6 +9,7 @@
 #include "exam/exam_documents.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,7 @@ namespace qv {
 enum class Win;
 class BusyBanner;
 class Database;
+class PageWriter;
 class DataGrid;
 
 class Frmxyc : public QWidget {
@@ -117,7 +119,7 @@ private:
     bool showView(const QString &table, const exam::View &view, const QString &caption);
     void enableViewCommands(bool on);
     bool tableExists(const QString &table);
-    // The class of Combobj: 0 for "all", -1 (told) when it names no class.
+    // The class of Combobj: 0 for 全部, -1 (told) when it names no class.
     int chosenClass();
     exam::Options options() const;
     void handOverTo(Win next);
@@ -125,8 +127,11 @@ private:
     struct TitleNames {
         QString school, grade;
     };
-    // With `placeholder` an unknown school is "某某学校".
-    TitleNames titleNames(bool placeholder = true);
+    // An unknown school is left out of the titles.
+    TitleNames titleNames();
+    // Lays a document out (under the busy banner) and shows it in the
+    // preview titled `caption`.
+    void showDocument(const QString &caption, const std::function<void(PageWriter &)> &write);
 
     std::unique_ptr<Database> db_;
     ViewState view_;

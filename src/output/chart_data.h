@@ -21,6 +21,9 @@ struct ChartData {
     QVector<QVector<double>> values;   // [row][column]; NaN: no value there
     Kind kind = Bar;
     QString valueAxisTitle;            // optional title of the value axis
+    // The values are ranks (级名次): the value axis runs down from rank 1 at
+    // the top, so a better rank is drawn higher.
+    bool ranks = false;
 
     int rowCount() const { return int(rowLabels.size()); }
     int columnCount() const { return int(columnLabels.size()); }

@@ -21,6 +21,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -354,6 +355,28 @@ bool renderDocument(const RecordingPageWriter &doc, QPagedPaintDevice &device)
             paintOp(p, op, dpmm);
     }
     return p.end();
+}
+
+QImage renderPage(const RecordingPageWriter &doc, int page, double dotsPerMm)
+{
+    // The sheet, with the printable area 5 mm in from its edges as setupA4()
+    // sets the printers.
+    constexpr double Margin = 5.0;
+    const QSize size(int(std::ceil(210.0 * dotsPerMm)), int(std::ceil(297.0 * dotsPerMm)));
+    QImage img(size, QImage::Format_RGB32);
+    // Point sizes on the picture are those of a page at this resolution.
+    img.setDotsPerMeterX(int(std::lround(dotsPerMm * 1000)));
+    img.setDotsPerMeterY(int(std::lround(dotsPerMm * 1000)));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.translate(Margin * dotsPerMm, Margin * dotsPerMm);
+    for (const PageOp &op : doc.ops)
+        if (op.page == page && op.kind != PageOp::NewPage)
+            paintOp(p, op, dotsPerMm);
+    p.end();
+    return img;
 }
 
 bool renderToPdf(const RecordingPageWriter &doc, const QString &path)

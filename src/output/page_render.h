@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QImage;
 class QPagedPaintDevice;
 
 namespace qv {
@@ -20,6 +21,10 @@ bool renderDocument(const RecordingPageWriter &doc, QPagedPaintDevice &device);
 // characters printed. A file that was there stays whole when the writing
 // fails. False when it could not be written.
 bool renderToPdf(const RecordingPageWriter &doc, const QString &path);
+// One page (1-based) of the document as a picture of the whole A4 sheet,
+// white, at `dotsPerMm` pixels per millimetre: the preview draws only the
+// page shown, so a document of thousands of pages opens at once.
+QImage renderPage(const RecordingPageWriter &doc, int page, double dotsPerMm);
 // Sets a printer or PDF writer to the pages the documents are laid out on:
 // A4 portrait with 5 mm margins, painted from the top left corner of the
 // printable area.

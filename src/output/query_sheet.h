@@ -17,4 +17,10 @@ Sheet readQuerySheet(Database &db, const QString &sql, const QVariantList &param
 // Reads a table through a structured query. Throws DbError.
 Sheet readQuerySheet(Database &db, const TableQuery &query, const QString &sheetName);
 
+// Turns the texts of the sheet that are plain decimal numbers ("85", "72.5",
+// "-3"; not "0123", "90-100" or "1e5") into numbers, so that a table that
+// keeps its values as text (the class comparison tables) exports numeric
+// cells a spreadsheet can sum.
+void numbersFromText(Sheet &sheet);
+
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include "analysis/grades_changed.h"
 #include "positions/positions.h"
+#include "state/all_choice.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "ui/data_grid.h"
@@ -208,7 +209,7 @@ void Formwzf::connectCommands()
     connect(Cmdwzfsz, &QPushButton::clicked, this, [] { showBeside(Win::PositionSettings); });
     connect(Cmdscwzf, &QPushButton::clicked, this, &Formwzf::convert);
     connect(Commandtj, &QPushButton::clicked, this, &Formwzf::statistics);
-    connect(Commandhelp, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("wzf.htm")); });
+    connect(Commandhelp, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("wzf.htm#analysis")); });
     for (QCheckBox *c : Check1)
         connect(c, &QCheckBox::clicked, this, &Formwzf::countBoxesClicked);
     connect(Checkwzf, &QCheckBox::clicked, this, &Formwzf::positionBoxesClicked);
@@ -234,7 +235,7 @@ void Formwzf::connectCommands()
 void Formwzf::load()
 {
     auto &g = gs();
-    Combobj->addItem(QStringLiteral("all"));
+    Combobj->addItem(AllChoice);
     for (int i = 1; i <= MaxClasses; ++i)
         Combobj->addItem(QString::number(i));
     Combobj->setCurrentIndex(0);

@@ -1,5 +1,6 @@
 #include "positions/positions.h"
 
+#include "state/all_choice.h"
 #include "state/database.h"
 #include "state/numbers.h"
 
@@ -59,7 +60,7 @@ PositionView showingClassRank(Database &db, PositionView view)
 PositionView positionView(const PositionViewChoice &choice)
 {
     PositionView v;
-    const bool all = choice.klass.trimmed() == QLatin1String("all") || choice.klass.trimmed().isEmpty();
+    const bool all = isAllChoice(choice.klass) || choice.klass.trimmed().isEmpty();
     const int m = all ? 0 : classOf(choice.klass.trimmed());
     const bool scoreOrder = choice.order == PositionViewChoice::ScoreDesc || choice.order == PositionViewChoice::ScoreAsc;
     QString where;

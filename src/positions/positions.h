@@ -13,6 +13,7 @@
 // the previous run as they were. No widgets and no message boxes here.
 #pragma once
 
+#include "state/all_choice.h"
 #include "state/global_state.h"
 
 #include <QString>
@@ -137,7 +138,7 @@ PositionCompareResult positionComparison(Database &db, bool teachers);
 
 // What the view command shows.
 struct PositionViewChoice {
-    QString klass = QStringLiteral("all");  // "all" or a class number
+    QString klass = AllChoice;  // 全部 (or "all") or a class number
     enum Order { Number, TotalDesc, TotalAsc, CourseDesc, ScoreDesc, ScoreAsc } order = TotalDesc;
     QString course;             // for CourseDesc
     bool positionsOnly = false; // 只显示位置分: 位置分2 instead of 位置分

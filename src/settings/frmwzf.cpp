@@ -151,7 +151,7 @@ Frmwzf::Frmwzf(QWidget *parent) : QWidget(parent)
     connect(Cmdcopy, &QPushButton::clicked, this, &Frmwzf::copyToOthers);
     connect(Cmdclose, &QPushButton::clicked, this, &Frmwzf::closeChecked);
     connect(Commandjsq, &QPushButton::clicked, this, [] { startCalculator(); });
-    connect(Cmdhelp, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("wzf.htm")); });
+    connect(Cmdhelp, &QPushButton::clicked, this, [] { openHelp(QStringLiteral("wzf.htm#settings")); });
     connect(Commandexcel, &QPushButton::clicked, this,
             [this] { exportToExcel(db_.get(), ExportSource::table(tbl::wzfinfo), exporttexts::positionSettings()); });
     connect(Commandprintpreview, &QPushButton::clicked, this,

@@ -19,13 +19,13 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace qv {
 
@@ -41,7 +41,47 @@ void setValueRange(QValueAxis *axis, const ChartData &d)
     axis->setRange(lo, hi + (hi - lo) * 0.05);
     axis->applyNiceNumbers();
 }
+
+// A rank axis: rank 1 at the top, down to a round step past the worst rank
+// shown; the ticks are 1, 1 + step, 1 + 2 step … so that rank 1 is named.
+void setRankRange(QValueAxis *axis, const ChartData &d)
+{
+    const double worst = std::max(2.0, d.maxValue());
+    const double span = worst - 1;
+    double step = 1;
+    for (double unit = 1;; unit *= 10) {
+        if (span <= 6 * unit) { step = unit; break; }
+        if (span <= 12 * unit) { step = 2 * unit; break; }
+        if (span <= 30 * unit) { step = 5 * unit; break; }
+    }
+    const int steps = std::max(1, int(std::ceil(span / step - 1e-9)));
+    axis->setReverse(true);
+    axis->setRange(1, 1 + steps * step);
+    axis->setTickCount(steps + 1);
+}
 }  // namespace
+
+const QList<QColor> &ChartPanel::palette()
+{
+    // Strong colours, each at least 3:1 against the white page and far
+    // enough from the others to tell apart in a legend: the theme's own
+    // shades go pale after five lines and after ten bars. Twenty-two, so that
+    // twenty courses with 总分 and 级名次 never share a colour.
+    static const QList<QColor> colours = {
+        QColor(0x1f, 0x5f, 0xbf), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c), QColor(0xe0, 0x60, 0x0b),
+        QColor(0x7b, 0x3f, 0xb5), QColor(0x8c, 0x56, 0x4b), QColor(0xd0, 0x19, 0x8a), QColor(0x55, 0x55, 0x55),
+        QColor(0x80, 0x80, 0x00), QColor(0x00, 0x8b, 0x8b), QColor(0x00, 0x00, 0xff), QColor(0xee, 0x00, 0xff),
+        QColor(0x00, 0x44, 0x00), QColor(0x66, 0x22, 0x55), QColor(0x00, 0x55, 0xff), QColor(0x44, 0x88, 0xbb),
+        QColor(0x77, 0x00, 0x11), QColor(0xee, 0x55, 0x77), QColor(0x55, 0x44, 0x00), QColor(0x00, 0x99, 0x66),
+        QColor(0x77, 0x00, 0xcc), QColor(0xbb, 0x77, 0x33)};
+    return colours;
+}
+
+QColor ChartPanel::seriesColour(int column)
+{
+    const QList<QColor> &colours = palette();
+    return colours[column % int(colours.size())];
+}
 
 QStringList ChartPanel::axisLabels(const QStringList &labels)
 {
@@ -110,32 +150,25 @@ void fitChart(QChart *c, const QSize &size)
     }
 }
 
-// The theme gives ten distinct colours, then pale shades of them and
-// repeats; a chart of more columns (fifteen courses with 总分 and 级名次)
-// gives the eleventh and later columns colours of their own.
-QColor columnColour(int column)
-{
-    static const QColor extra[] = {QColor(0xe6, 0x19, 0x4b), QColor(0xc0, 0x20, 0xc0), QColor(0x00, 0x80, 0x80),
-                                   QColor(0x80, 0x80, 0x00), QColor(0x20, 0x20, 0x20), QColor(0xff, 0x14, 0x93),
-                                   QColor(0x00, 0xa6, 0x51), QColor(0x00, 0x00, 0xcd), QColor(0x8b, 0x45, 0x13),
-                                   QColor(0x80, 0x80, 0x80)};
-    constexpr int Themed = 10;
-    if (column < Themed)
-        return {};
-    return extra[(column - Themed) % int(std::size(extra))];
-}
-
 }  // namespace
 
 ChartPanel::ChartPanel(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new QChartView(new QChart, this);
+    // The chart fills the panel; a bar chart too wide for it (thirty classes
+    // of ten courses) keeps its bars readable and scrolls sideways.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("chartScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_ = new QChartView(new QChart, scroll_);
     view_->setObjectName(QStringLiteral("chartView"));
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setBackgroundBrush(Qt::white);
-    layout->addWidget(view_);
+    scroll_->setWidget(view_);
+    layout->addWidget(scroll_);
     rebuild();
 }
 
@@ -171,18 +204,22 @@ void ChartPanel::rebuild()
         values->setLabelFormat(QStringLiteral("%g"));
         if (!data_.valueAxisTitle.isEmpty())
             values->setTitleText(data_.valueAxisTitle);
-        setValueRange(values, data_);
+        if (data_.ranks)
+            setRankRange(values, data_);
+        else
+            setValueRange(values, data_);
         c->addAxis(categories, Qt::AlignBottom);
         c->addAxis(values, Qt::AlignLeft);
 
         if (data_.kind == ChartData::Bar) {
             auto *series = new QBarSeries;
+            // Several bars to a label share most of its room.
+            series->setBarWidth(data_.columnCount() > 2 ? 0.8 : 0.5);
             for (int col = 0; col < data_.columnCount(); ++col) {
                 auto *set = new QBarSet(data_.columnLabels[col]);
-                if (const QColor colour = columnColour(col); colour.isValid()) {
-                    set->setColor(colour);
-                    set->setBorderColor(colour);
-                }
+                const QColor colour = seriesColour(col);
+                set->setColor(colour);
+                set->setBorderColor(colour);
                 for (int row = 0; row < data_.rowCount(); ++row) {
                     const double v = data_.value(row, col);
                     set->append(std::isnan(v) ? 0.0 : v);
@@ -211,8 +248,7 @@ void ChartPanel::rebuild()
                         series->setName(data_.columnLabels[col]);
                         series->setPointsVisible(true);
                         series->setMarkerSize(8);
-                        if (const QColor colour = columnColour(col); colour.isValid())
-                            series->setColor(colour);
+                        series->setColor(seriesColour(col));
                         connect(series, &QLineSeries::clicked, this, [this, col](const QPointF &p) {
                             report(int(std::lround(p.x())), col);
                         });
@@ -235,15 +271,28 @@ void ChartPanel::rebuild()
             categories->setRange(labels.first(), labels.last());
         }
     }
-    fitChart(c, size());
+    view_->setMinimumWidth(chartWidth(data_));
+    fitChart(c, chartSize());
     view_->setChart(c);
     delete old;
 }
 
+int ChartPanel::chartWidth(const ChartData &data)
+{
+    if (data.kind != ChartData::Bar || data.isEmpty())
+        return 0;
+    // Each bar at least MinBarWidth pixels at the bar width set above, plus
+    // the value axis and the margins.
+    const double share = data.columnCount() > 2 ? 0.8 : 0.5;
+    return int(std::ceil(data.rowCount() * data.columnCount() * MinBarWidth / share)) + 120;
+}
+
+QSize ChartPanel::chartSize() const { return size().expandedTo(QSize(view_->minimumWidth(), 0)); }
+
 void ChartPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    fitChart(chart(), size());
+    fitChart(chart(), chartSize());
 }
 
 QString ChartPanel::valueText(double value) const { return prefix_ + numberText(value); }
@@ -269,7 +318,8 @@ QImage ChartPanel::image(const QSize &size) const
 {
     QSize s = size;
     if (!s.isValid() || s.isEmpty())
-        s = isVisible() && !view_->size().isEmpty() ? view_->size() : defaultImageSize();
+        s = isVisible() && !view_->size().isEmpty() ? view_->size()
+                                                    : defaultImageSize().expandedTo(QSize(view_->minimumWidth(), 0));
     // The chart itself is laid out at the asked size and its scene painted
     // into an image of that size. Grabbing the view would not do: a view
     // that was never shown keeps its first size, and a window is never made
@@ -290,7 +340,7 @@ QImage ChartPanel::image(const QSize &size) const
         if (QGraphicsScene *scene = c->scene())
             scene->render(&painter, target, c->geometry(), Qt::IgnoreAspectRatio);
     }
-    fitChart(c, this->size());
+    fitChart(c, chartSize());
     if (before != target) {
         c->setGeometry(before);
         if (QGraphicsLayout *layout = c->layout())

@@ -8,13 +8,16 @@
 
 #include "output/chart_data.h"
 
+#include <QColor>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
 
 class QChart;
 class QChartView;
+class QScrollArea;
 
 namespace qv {
 
@@ -60,10 +63,20 @@ public:
     // never been shown.
     static QSize defaultImageSize() { return {1000, 640}; }
 
+    // The narrowest a bar is drawn, in pixels: a bar chart needs at least
+    // chartWidth(data) pixels and scrolls sideways in a narrower panel.
+    static constexpr int MinBarWidth = 4;
+    static int chartWidth(const ChartData &data);
+
     // The texts the category axis shows for these row labels: one distinct
     // text per row, a repeated label followed by "(2)", "(3)" …, an empty
     // one shown as "（无）".
     static QStringList axisLabels(const QStringList &labels);
+
+    // The colours of the series, column 0 first, in every bar and line
+    // chart; a chart of more columns than colours starts again.
+    static const QList<QColor> &palette();
+    static QColor seriesColour(int column);
 
 protected:
     // A short panel trims the margins around the chart to keep the plot readable.
@@ -75,9 +88,11 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    QSize chartSize() const;
     void report(int row, int column);
 
     ChartData data_;
+    QScrollArea *scroll_ = nullptr;
     QChartView *view_ = nullptr;
     QString prefix_;
 };

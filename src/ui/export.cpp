@@ -96,6 +96,8 @@ Sheet readSheet(Database *db, const ExportSource &source, const QString &sheetNa
             for (int c = 0; c < cols; ++c)
                 row[c] = m->rawValue(r, c);
         }
+        if (source.numbers)
+            numbersFromText(sheet);
         return sheet;
     }
     std::unique_ptr<Database> own;
@@ -103,7 +105,10 @@ Sheet readSheet(Database *db, const ExportSource &source, const QString &sheetNa
         own = openCurrent();
         db = own.get();
     }
-    return readQuerySheet(*db, source.sql, source.params, sheetName);
+    Sheet read = readQuerySheet(*db, source.sql, source.params, sheetName);
+    if (source.numbers)
+        numbersFromText(read);
+    return read;
 }
 
 QString exportToExcel(Database *db, const ExportSource &source, const ExportTexts &texts, const QString &sheetName,

@@ -22,6 +22,9 @@ struct ExportSource {
     QString sql;
     QVariantList params;
     DataGrid *grid = nullptr;
+    // Texts that are plain numbers are written as numbers (tables that keep
+    // their values as text: the class comparison tables).
+    bool numbers = false;
 
     // All columns of a table, filtered and ordered by the query (a bare
     // table name: the whole table in table order).

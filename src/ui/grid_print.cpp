@@ -90,7 +90,7 @@ GridPrintSettings gridPrintSettings(const QString &title, bool productMark)
     GridPrintSettings s;
     s.header = title;
     s.headerItalic = true;
-    s.footer = productMark ? QStringLiteral("* Qorvane\tPage: \\p") : QStringLiteral("\tPage: \\p");
+    s.footer = productMark ? QStringLiteral("* Qorvane\t第\\p页 / 共\\P页") : QStringLiteral("\t第\\p页 / 共\\P页");
     s.previewCaption = QStringLiteral("提示：记得在表中调整好列宽，再打印，不然一张纸可能打不下。");
     return s;
 }
@@ -113,7 +113,7 @@ struct Column {
     double width;  // mm
 };
 
-void pageFrame(PageWriter &w, const GridPrintSettings &s)
+void pageFrame(PageWriter &w, const GridPrintSettings &s, int pages)
 {
     if (!s.header.isEmpty()) {
         w.setFont(TitleFont, 14);
@@ -121,7 +121,8 @@ void pageFrame(PageWriter &w, const GridPrintSettings &s)
         w.setItalic(s.headerItalic);
         w.box(QRectF(Left, HeaderY, Right - Left, 8), s.header, Qt::AlignLeft | Qt::AlignVCenter);
     }
-    // Footer: left part, centred part, right part; \p is the page number.
+    // Footer: left part, centred part, right part; \p is the page number,
+    // \P the number of pages.
     const QStringList parts = s.footer.split(QLatin1Char('\t'));
     w.setFont(TitleFont, 10);
     w.setItalic(false);
@@ -130,6 +131,7 @@ void pageFrame(PageWriter &w, const GridPrintSettings &s)
     for (int i = 0; i < parts.size() && i < 3; ++i) {
         QString text = parts[i];
         text.replace(QStringLiteral("\\p"), QString::number(w.page()));
+        text.replace(QStringLiteral("\\P"), QString::number(pages));
         if (!text.isEmpty())
             w.box(QRectF(Left, FooterY, Right - Left, 5), text, aligns[i] | Qt::AlignVCenter);
     }
@@ -194,7 +196,7 @@ void layoutGrid(PageWriter &w, DataGrid *grid, const GridPrintSettings &s)
             if (!firstPage)
                 w.newPage();
             firstPage = false;
-            pageFrame(w, s);
+            pageFrame(w, s, int(bands.size() * groups.size()));
             double right = Left;
             for (const Column &c : group)
                 right += c.width;

@@ -40,7 +40,8 @@ struct GridPrintSettings {
     QString header;          // the title, at the top left of every page
     bool headerItalic = true;
     // Footer in the grid's header/footer syntax: left part, tab, centred
-    // part (, tab, right part); "\p" stands for the page number.
+    // part (, tab, right part); "\p" stands for the page number, "\P" for
+    // the number of pages.
     QString footer;
     QString previewCaption;  // caption of the preview window
 };

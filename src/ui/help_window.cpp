@@ -69,9 +69,12 @@ HelpWindow *HelpWindow::instance()
 
 HelpWindow *HelpWindow::current() { return theWindow; }
 
-void HelpWindow::showPage(const QString &path)
+void HelpWindow::showPage(const QString &path, const QString &part)
 {
-    Browser->setSource(QUrl::fromLocalFile(path));
+    QUrl url = QUrl::fromLocalFile(path);
+    if (!part.isEmpty())
+        url.setFragment(part);
+    Browser->setSource(url);
     if (isMinimized())
         showNormal();
     else

@@ -18,7 +18,7 @@ public:
     // The open help window, or nullptr when none has been made.
     static HelpWindow *current();
     // Shows the page (a full file path) and brings the window forward.
-    void showPage(const QString &path);
+    void showPage(const QString &path, const QString &part = {});
 
     QTextBrowser *Browser;
     QPushButton *BackButton;

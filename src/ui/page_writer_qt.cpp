@@ -10,11 +10,14 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -33,14 +36,20 @@ PreviewHook &hook()
 class PreviewDialog : public QDialog {
 public:
     PreviewDialog(const RecordingPageWriter &doc, const QString &caption, QWidget *parent)
-        : QDialog(parent), doc_(doc), printer_(QPrinter::HighResolution)
+        : QDialog(parent), doc_(doc), pages_(std::max(1, doc.pageCount()))
     {
         setObjectName(QStringLiteral("PrintPreview"));
         setWindowTitle(caption.isEmpty() ? QStringLiteral("打印预览") : caption);
         setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-        setupA4(printer_);
-        view_ = new QPrintPreviewWidget(&printer_, this);
-        connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *p) { renderDocument(doc_, *p); });
+        // Only the page on view is drawn: the first page of a document of
+        // thousands of pages shows at once, and turning a page draws one.
+        scroll_ = new QScrollArea(this);
+        scroll_->setObjectName(QStringLiteral("pageScroll"));
+        scroll_->setAlignment(Qt::AlignCenter);
+        scroll_->setBackgroundRole(QPalette::Dark);
+        page_ = new QLabel(scroll_);
+        page_->setObjectName(QStringLiteral("pageView"));
+        scroll_->setWidget(page_);
 
         auto *bar = new QToolBar(this);
         QAction *print = bar->addAction(QStringLiteral("打印"));
@@ -48,9 +57,14 @@ public:
         QAction *pdf = bar->addAction(QStringLiteral("保存为PDF文件"));
         pdf->setObjectName(QStringLiteral("pdfAction"));
         bar->addSeparator();
+        QAction *first = bar->addAction(QStringLiteral("首页"));
         QAction *prev = bar->addAction(QStringLiteral("上一页"));
+        prev->setObjectName(QStringLiteral("prevAction"));
         QAction *next = bar->addAction(QStringLiteral("下一页"));
+        next->setObjectName(QStringLiteral("nextAction"));
+        QAction *last = bar->addAction(QStringLiteral("末页"));
         pageLabel_ = new QLabel(this);
+        pageLabel_->setObjectName(QStringLiteral("pageLabel"));
         bar->addWidget(pageLabel_);
         bar->addSeparator();
         QAction *zoomIn = bar->addAction(QStringLiteral("放大"));
@@ -62,23 +76,37 @@ public:
 
         connect(print, &QAction::triggered, this, &PreviewDialog::print);
         connect(pdf, &QAction::triggered, this, &PreviewDialog::savePdf);
-        connect(prev, &QAction::triggered, this, [this] { view_->setCurrentPage(view_->currentPage() - 1); });
-        connect(next, &QAction::triggered, this, [this] { view_->setCurrentPage(view_->currentPage() + 1); });
-        connect(zoomIn, &QAction::triggered, view_, [this] { view_->zoomIn(); });
-        connect(zoomOut, &QAction::triggered, view_, [this] { view_->zoomOut(); });
-        connect(fitWidth, &QAction::triggered, view_, &QPrintPreviewWidget::fitToWidth);
-        connect(wholePage, &QAction::triggered, view_, &QPrintPreviewWidget::fitInView);
+        connect(first, &QAction::triggered, this, [this] { showPage(1); });
+        connect(prev, &QAction::triggered, this, [this] { showPage(current_ - 1); });
+        connect(next, &QAction::triggered, this, [this] { showPage(current_ + 1); });
+        connect(last, &QAction::triggered, this, [this] { showPage(pages_); });
+        connect(zoomIn, &QAction::triggered, this, [this] {
+            zoomed_ = true;
+            setZoom(zoom_ * 1.25);
+        });
+        connect(zoomOut, &QAction::triggered, this, [this] {
+            zoomed_ = true;
+            setZoom(zoom_ / 1.25);
+        });
+        connect(fitWidth, &QAction::triggered, this, [this] {
+            zoomed_ = false;
+            fit(false);
+        });
+        connect(wholePage, &QAction::triggered, this, [this] {
+            zoomed_ = true;
+            fit(true);
+        });
         connect(close, &QAction::triggered, this, &QDialog::accept);
-        connect(view_, &QPrintPreviewWidget::previewChanged, this, &PreviewDialog::showPage);
 
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(bar);
-        layout->addWidget(view_, 1);
+        layout->addWidget(scroll_, 1);
         if (QScreen *s = QGuiApplication::primaryScreen()) {
             const QRect g = s->availableGeometry();
             resize(std::min(1000, g.width() * 9 / 10), g.height() * 9 / 10);
         }
+        fit(false);
     }
 
     // What the user did before closing: printing or saving counts once it
@@ -86,9 +114,38 @@ public:
     PreviewOutcome outcome() const { return outcome_; }
 
 private:
-    void showPage()
+    // Pixels per millimetre at zoom 1: the page at its real size on the screen.
+    double screenDpmm() const { return std::max(1.0, logicalDpiX() / 25.4); }
+
+    void showPage(int page)
     {
-        pageLabel_->setText(QStringLiteral(" 第 %1 / %2 页 ").arg(view_->currentPage()).arg(view_->pageCount()));
+        current_ = std::clamp(page, 1, pages_);
+        page_->setPixmap(QPixmap::fromImage(renderPage(doc_, current_, screenDpmm() * zoom_)));
+        page_->resize(page_->pixmap().size());
+        pageLabel_->setText(QStringLiteral(" 第 %1 / %2 页 ").arg(current_).arg(pages_));
+    }
+
+    void setZoom(double zoom)
+    {
+        zoom_ = std::clamp(zoom, 0.1, 5.0);
+        showPage(current_);
+    }
+
+    // The page as wide as the window (or, `whole`, all of it in the window).
+    void fit(bool whole)
+    {
+        const QSize room = scroll_->viewport()->size() - QSize(24, 24);
+        const double byWidth = room.width() / (210.0 * screenDpmm());
+        const double byHeight = room.height() / (297.0 * screenDpmm());
+        setZoom(whole ? std::min(byWidth, byHeight) : byWidth);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QDialog::resizeEvent(event);
+        // Opened at the window's width until the user zooms.
+        if (!zoomed_)
+            fit(false);
     }
 
     void print()
@@ -107,7 +164,13 @@ private:
         QPrintDialog dialog(&printer, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
-        if (!renderDocument(doc_, printer))
+        bool done = false;
+        {
+            // A long document takes a while: the hourglass says so.
+            const BusyPointer busy;
+            done = renderDocument(doc_, printer);
+        }
+        if (!done)
             prompter().warn(QStringLiteral("错误提示"), noPrinterText());
         else
             outcome_ = PreviewOutcome::Printed;
@@ -122,17 +185,34 @@ private:
         if (QFileInfo::exists(*path) &&
             !prompter().ask(QStringLiteral("操作询问"), QStringLiteral("文件“%1”已经存在，要替换它吗？").arg(*path)))
             return;
-        if (renderToPdf(doc_, *path)) {
+        bool done = false;
+        {
+            const BusyPointer busy;
+            done = renderToPdf(doc_, *path);
+        }
+        if (done) {
             outcome_ = PreviewOutcome::SavedPdf;
             prompter().notice(QStringLiteral("操作提示"), QStringLiteral("已经保存为PDF文件：") + *path);
         } else
             prompter().warn(QStringLiteral("操作提示"), QStringLiteral("无法写入文件“%1”。").arg(*path));
     }
 
+    // The hourglass while a whole document is painted.
+    struct BusyPointer {
+        BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+        BusyPointer(const BusyPointer &) = delete;
+        BusyPointer &operator=(const BusyPointer &) = delete;
+    };
+
     const RecordingPageWriter &doc_;
-    QPrinter printer_;
-    QPrintPreviewWidget *view_;
-    QLabel *pageLabel_;
+    int pages_ = 1;
+    int current_ = 1;
+    double zoom_ = 1.0;
+    bool zoomed_ = false;
+    QScrollArea *scroll_ = nullptr;
+    QLabel *page_ = nullptr;
+    QLabel *pageLabel_ = nullptr;
     PreviewOutcome outcome_ = PreviewOutcome::Closed;
 };
 }  // namespace

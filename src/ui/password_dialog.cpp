@@ -2,6 +2,7 @@
 
 #include "ui/prompter.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +18,8 @@ PwdDialog::PwdDialog(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    auto *label = new QLabel(QStringLiteral("请在下面的方框中填入正确的密码："), this);
+    Label1 = new QLabel(QStringLiteral("请在下面的方框中填入正确的密码："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Textpwd = new QLineEdit(this);
     Textpwd->setObjectName(QStringLiteral("Textpwd"));
     Textpwd->setEchoMode(QLineEdit::Password);
@@ -33,7 +35,7 @@ PwdDialog::PwdDialog(QWidget *parent) : QDialog(parent)
     buttons->addWidget(OKButton);
     buttons->addWidget(CancelButton);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(label);
+    layout->addWidget(Label1);
     layout->addWidget(Textpwd);
     layout->addLayout(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
@@ -41,6 +43,14 @@ PwdDialog::PwdDialog(QWidget *parent) : QDialog(parent)
     connect(OKButton, &QPushButton::clicked, this, &PwdDialog::onOk);
     connect(Textpwd, &QLineEdit::returnPressed, this, &PwdDialog::onOk);
     connect(CancelButton, &QPushButton::clicked, this, &PwdDialog::onCancel);
+}
+
+void PwdDialog::setFile(const QString &file)
+{
+    Label1->setWordWrap(true);
+    Label1->setText(QStringLiteral("请在下面的方框中填入数据库文件\n") + file + QStringLiteral("\n的密码："));
+    setWindowTitle(QStringLiteral("请输入密码：") + QFileInfo(file).fileName());
+    setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
 }
 
 void PwdDialog::onOk()

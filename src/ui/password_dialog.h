@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -15,10 +16,13 @@ public:
     explicit PwdDialog(QWidget *parent = nullptr);
     // The trimmed password after 确定; empty after 取消 or closing.
     QString password() const { return password_; }
+    // Names the database file the password is for (another exam's file).
+    void setFile(const QString &file);
 
     QLineEdit *Textpwd;
     QPushButton *OKButton;
     QPushButton *CancelButton;
+    QLabel *Label1;
 
 private:
     void onOk();

@@ -190,6 +190,14 @@ QString QtPrompter::password()
     return d->password();
 }
 
+QString QtPrompter::passwordFor(const QString &file)
+{
+    PwdDialog d(parentWindow());
+    d.setFile(file);
+    execShown(d);
+    return d.password();
+}
+
 void QtPrompter::beep() { QApplication::beep(); }
 
 }  // namespace qv

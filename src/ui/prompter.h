@@ -36,6 +36,13 @@ public:
     // The modal password prompt (pwdDialog). Returns the trimmed password,
     // or an empty text when the user cancelled.
     virtual QString password() = 0;
+    // The same prompt for a database other than the current one: the box
+    // names that file.
+    virtual QString passwordFor(const QString &file)
+    {
+        (void)file;
+        return password();
+    }
     // System beep.
     virtual void beep() {}
 };
@@ -57,6 +64,7 @@ public:
     std::optional<QString> saveFile(const QString &title, const QString &filter, int index,
                                     const QString &ext) override;
     QString password() override;
+    QString passwordFor(const QString &file) override;
     void beep() override;
 };
 

@@ -140,15 +140,20 @@ QCheckBox *makeStripingBox(QWidget *parent, const QList<DataGrid *> &grids, cons
     return box;
 }
 
+QString chartCopiedText() { return QStringLiteral("图表已经复制到剪贴板，可以粘贴到WORD、EXCEL等程序中。"); }
+
 void copyChartToClipboard(ChartPanel *chart, const QString &nothingDrawn)
 {
     const QString tip = QStringLiteral("操作提示");
-    if (chart->data().isEmpty() && !nothingDrawn.isEmpty()) {
+    if (chart->data().isEmpty()) {
         prompter().notice(tip, nothingDrawn);
         return;
     }
-    if (!chart->copyToClipboard())
+    if (!chart->copyToClipboard()) {
         prompter().warn(tip, QStringLiteral("图表没有能复制到剪贴板。"));
+        return;
+    }
+    prompter().info(tip, chartCopiedText());
 }
 
 void startCalculator()
@@ -178,8 +183,11 @@ QString helpPagePath(const QString &page)
     return QDir(gs().ProgramFolder).filePath(QStringLiteral("readme/") + page);
 }
 
-bool openHelp(const QString &page)
+bool openHelp(const QString &pageAndPart)
 {
+    const qsizetype hash = pageAndPart.indexOf(QLatin1Char('#'));
+    const QString page = hash < 0 ? pageAndPart : pageAndPart.left(hash);
+    const QString part = hash < 0 ? QString() : pageAndPart.mid(hash + 1);
     const QString path = helpPagePath(page);
     if (!QFileInfo::exists(path)) {
         prompter().warn(QStringLiteral("警告"),
@@ -187,7 +195,7 @@ bool openHelp(const QString &page)
                             .arg(QDir::toNativeSeparators(path)));
         return false;
     }
-    HelpWindow::instance()->showPage(path);
+    HelpWindow::instance()->showPage(path, part);
     return true;
 }
 

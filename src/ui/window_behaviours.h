@@ -45,16 +45,18 @@ void applyStriping(DataGrid *grid, bool on);
 // Makes the check box "给表配色" (ticked) and ties it to the grids.
 QCheckBox *makeStripingBox(QWidget *parent, const QList<DataGrid *> &grids, const QString &tooltip = {});
 
-// 复制 of a chart: its picture to the clipboard. With nothing drawn yet,
-// `nothingDrawn` is told instead (when given); a clipboard that cannot take
-// the picture is told.
-void copyChartToClipboard(ChartPanel *chart, const QString &nothingDrawn = {});
+// 复制 of a chart: its picture to the clipboard, then chartCopiedText() as
+// a notice. With nothing drawn yet, `nothingDrawn` is told instead; a
+// clipboard that cannot take the picture is told.
+void copyChartToClipboard(ChartPanel *chart, const QString &nothingDrawn);
+QString chartCopiedText();
 
 // Starts the desktop calculator; tells the user when none can be started.
 void startCalculator();
 // Opens a help page of the readme folder next to the program ("index.htm") in
 // the program's own help window. A missing page opens nothing and is told in a
-// warning. Returns true when a page was opened.
+// warning. A page may name a part of itself ("wzf.htm#settings"): the help
+// window opens there. Returns true when a page was opened.
 bool openHelp(const QString &page);
 // The full path of a help page.
 QString helpPagePath(const QString &page);

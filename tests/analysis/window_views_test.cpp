@@ -112,14 +112,14 @@ TEST(AnalysisWindow, ControlsStartWithTheirDefaults)
     EXPECT_FALSE(w.Textbj->isEnabled());
 
     EXPECT_EQ(w.cmbCombo1->count(), 31);
-    EXPECT_EQ(w.cmbCombo1->currentText(), "all");
+    EXPECT_EQ(w.cmbCombo1->currentText(), "全部");
     EXPECT_EQ(w.Combo1->itemText(30), "30");
     EXPECT_EQ(w.Combo2->currentText(), "语文");
     EXPECT_EQ(w.Combo2->count(), 2);
     QStringList bandCourses;
     for (int i = 0; i < w.Combo3->count(); ++i)
         bandCourses << w.Combo3->itemText(i);
-    EXPECT_EQ(bandCourses, (QStringList{"all", "语文", "数学", "总分"}));
+    EXPECT_EQ(bandCourses, (QStringList{"全部", "语文", "数学", "总分"}));
     EXPECT_TRUE(w.Framefsdfb->isHidden());
     EXPECT_TRUE(w.Framefind->isHidden());
     EXPECT_TRUE(w.Optionxh->isChecked());
@@ -282,12 +282,12 @@ TEST(AnalysisWindow, ClassViewsLimitsAndTheCombinedView)
         QStringList students;  // 学号 of the student grid (statistic rows as ******)
         QString caption;
     } cases[] = {
-        {"all", false, "", false, {"302", "101", "201", "102", "202", "301"}, "全年级学生成绩分析表"},
+        {"全部", false, "", false, {"302", "101", "201", "102", "202", "301"}, "全年级学生成绩分析表"},
         {"1", false, "", false, {"101", "102"}, "1班学生成绩分析表"},
         {"2", true, "3", false, {"201"}, "2班学生成绩分析表"},        // grade rank 3, not class rank
-        {"all", true, "2", false, {"302", "101"}, "全年级学生成绩分析表"},
+        {"全部", true, "2", false, {"302", "101"}, "全年级学生成绩分析表"},
         {"3", true, "abc", false, {}, "3班学生成绩分析表"},
-        {"all", true, "2", true, {"302", "101"}, "全年级学生成绩分析表"},  // no statistic rows with a limit
+        {"全部", true, "2", true, {"302", "101"}, "全年级学生成绩分析表"},  // no statistic rows with a limit
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.klass.toStdString() + " " + c.limit.toStdString());
@@ -300,7 +300,7 @@ TEST(AnalysisWindow, ClassViewsLimitsAndTheCombinedView)
         EXPECT_TRUE(p.boxes.isEmpty());
         EXPECT_EQ(numbers(w.TDBGrid1), c.students);
         EXPECT_EQ(w.TDBGrid1->caption(), c.caption);
-        EXPECT_EQ(w.ViewSource.query.table, c.klass == "all" ? QString("级名次") : c.klass);
+        EXPECT_EQ(w.ViewSource.query.table, c.klass == "全部" ? QString("级名次") : c.klass);
         if (!c.combined) {
             // The statistics grid holds the statistic rows of the same table, and only those.
             const QStringList statistics = numbers(w.TDBGrid3);
@@ -349,8 +349,8 @@ TEST(AnalysisWindow, SingleSubjectRankingWithClassAndLimit)
         QStringList students;
         QString caption;
     } cases[] = {
-        {"all", false, "", {"201", "302", "101", "102", "202", "301"}, "全年级 数学单科成绩排名"},
-        {"all", true, "1", {"201", "302"}, "全年级 数学单科成绩排名"},
+        {"全部", false, "", {"201", "302", "101", "102", "202", "301"}, "全年级 数学单科成绩排名"},
+        {"全部", true, "1", {"201", "302"}, "全年级 数学单科成绩排名"},
         {"1", true, "3", {"101"}, "1班 数学单科成绩排名"},
         {"3", false, "", {"302", "301"}, "3班 数学单科成绩排名"},
         {"2", true, "abc", {}, "2班 数学单科成绩排名"},

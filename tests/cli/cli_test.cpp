@@ -133,6 +133,29 @@ TEST_F(Cli, ClearMessagesForFilesItCannotUse)
     EXPECT_TRUE(help.out.contains("6  成绩数据库文件正被其他程序使用")) << help.out.toStdString();
 }
 
+TEST_F(Cli, EachCommandsHelpShowsOnlyItsOwnPart)
+{
+    const struct {
+        const char *command;
+        int parts;  // print has two: the notices and the exam documents
+    } cases[] = {{"demo", 1}, {"import", 1}, {"print", 2}, {"segments", 1}, {"next", 1}};
+    const QStringList commands{"demo",  "analyze", "export", "import", "positions", "password", "print",
+                               "trend", "exam",    "next",   "compare", "chart",    "segments"};
+    for (const auto &c : cases) {
+        const QString command = QString::fromUtf8(c.command);
+        const CliRun r = cli({command, "--help"});
+        EXPECT_EQ(r.code, 0) << c.command;
+        EXPECT_EQ(r.out.count("  qorvane-cli " + command + " "), c.parts) << r.out.toStdString();
+        for (const QString &other : commands) {
+            if (other == command)
+                continue;
+            EXPECT_FALSE(r.out.contains("  qorvane-cli " + other + " ")) << c.command << " shows " << other.toStdString();
+        }
+        // The exit codes stay with every part.
+        EXPECT_TRUE(r.out.contains("6  成绩数据库文件正被其他程序使用")) << c.command;
+    }
+}
+
 TEST_F(Cli, ExportWritesOneSheetPerTable)
 {
     const QString file = fx.file("demo.mdb");

@@ -9,6 +9,9 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
+#include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QLegend>
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using namespace qv;
@@ -205,7 +209,11 @@ TEST(ChartPanel, ManyColumnsKeepStrongColoursOfTheirOwnAndCrowdedLabelsStandUpri
     }
     EXPECT_EQ(colours.size(), 17);
 
-    // Thirty class labels do not fit side by side and stand upright; three do.
+    // Thirty class labels of one series do not fit side by side in a narrow
+    // panel and stand upright; three do.
+    ChartData one = ChartData::singleSeries(d.title, d.rowLabels, QVector<double>(30, 5.0), ChartData::Bar);
+    panel.resize(600, 300);
+    panel.setData(one);
     auto *axis = qobject_cast<QBarCategoryAxis *>(panel.chart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->labelsAngle(), -90);
@@ -215,4 +223,95 @@ TEST(ChartPanel, ManyColumnsKeepStrongColoursOfTheirOwnAndCrowdedLabelsStandUpri
     axis = qobject_cast<QBarCategoryAxis *>(panel.chart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->labelsAngle(), 0);
+}
+
+namespace {
+// The relative luminance of a colour (sRGB), and its CIE L*a*b* value.
+double channel(double c)
+{
+    c /= 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double luminance(const QColor &c)
+{
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+std::array<double, 3> lab(const QColor &c)
+{
+    const double r = channel(c.red()), g = channel(c.green()), b = channel(c.blue());
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+double difference(const QColor &a, const QColor &b)
+{
+    const auto p = lab(a), q = lab(b);
+    return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+}
+}  // namespace
+
+TEST(ChartPanel, EverySeriesHasAStrongColourOfItsOwnInBarsAndLines)
+{
+    ASSERT_GE(ChartPanel::palette().size(), 20);
+    for (const int n : {5, 9, 10, 11, 20}) {
+        SCOPED_TRACE(n);
+        ChartData d;
+        d.rowLabels = {QStringLiteral("甲"), QStringLiteral("乙")};
+        for (int c = 0; c < n; ++c)
+            d.columnLabels << QStringLiteral("课程%1").arg(c + 1);
+        d.values.fill(QVector<double>(n, 60.0), 2);
+        for (const ChartData::Kind kind : {ChartData::Bar, ChartData::Line}) {
+            d.kind = kind;
+            ChartPanel panel;
+            panel.setData(d);
+            QVector<QColor> drawn;
+            if (kind == ChartData::Bar) {
+                auto *bars = qobject_cast<QBarSeries *>(panel.chart()->series().value(0));
+                ASSERT_NE(bars, nullptr);
+                for (QBarSet *set : bars->barSets())
+                    drawn << set->color();
+            } else {
+                for (QAbstractSeries *s : panel.chart()->series())
+                    drawn << qobject_cast<QLineSeries *>(s)->color();
+            }
+            ASSERT_EQ(drawn.size(), n);
+            for (int i = 0; i < n; ++i) {
+                // Dark enough on the white page: a contrast of at least 3:1.
+                EXPECT_GE(1.05 / (luminance(drawn[i]) + 0.05), 3.0) << drawn[i].name().toStdString();
+                // Told apart from every other series at a glance.
+                for (int j = i + 1; j < n; ++j)
+                    EXPECT_GE(difference(drawn[i], drawn[j]), 25.0)
+                        << drawn[i].name().toStdString() << " " << drawn[j].name().toStdString();
+            }
+        }
+    }
+}
+
+TEST(ChartPanel, ThirtyClassesOfTenCoursesKeepReadableBarsAndScrollSideways)
+{
+    ChartData d;
+    d.kind = ChartData::Bar;
+    for (int r = 1; r <= 30; ++r)
+        d.rowLabels << QStringLiteral("%1班").arg(r);
+    for (int c = 1; c <= 10; ++c)
+        d.columnLabels << QStringLiteral("课程%1").arg(c);
+    d.values.fill(QVector<double>(10, 5.0), 30);
+    ChartPanel panel;
+    panel.resize(1100, 400);
+    panel.setData(d);
+    panel.show();
+    QCoreApplication::processEvents();
+    auto *bars = qobject_cast<QBarSeries *>(panel.chart()->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    const double plot = panel.chart()->plotArea().width();
+    ASSERT_GT(plot, 0);
+    // Each bar's width on the screen.
+    const double bar = plot / 30 * bars->barWidth() / 10;
+    EXPECT_GE(bar, ChartPanel::MinBarWidth - 0.5);
+    // The chart is wider than the panel: it scrolls.
+    EXPECT_GT(panel.view()->width(), panel.width());
+    // A copied picture holds all of it.
+    EXPECT_GE(panel.image().width(), panel.view()->width());
 }

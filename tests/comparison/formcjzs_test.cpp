@@ -15,8 +15,10 @@
 #include "ui/data_grid.h"
 #include "ui/help_window.h"
 #include "ui/student_lookup.h"
+#include "ui/window_behaviours.h"
 #include "ui/window_flow.h"
 
+#include <QChart>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QValueAxis>
 
 using namespace qv;
 using namespace qv::test;
@@ -151,6 +154,9 @@ TEST(TrendWindow, EarlierPasswordsNeverReplaceTheCurrentOne)
     EXPECT_EQ(p.kinds(), (QStringList{"warn", "password", "warn", "password", "warn"}));
     EXPECT_EQ(p.boxes[0].title, QStringLiteral("操作提示：数据文件有密码"));
     EXPECT_EQ(p.boxes[0].text, QStringLiteral("请输入数据库(") + e3 + QStringLiteral(")的密码。"));
+    // The password box itself names the earlier exam's file, each time it asks.
+    EXPECT_EQ(p.boxes[1].text, e3);
+    EXPECT_EQ(p.boxes[3].text, e3);
     EXPECT_EQ(p.boxes[2].title, QStringLiteral("操作提示"));
     EXPECT_EQ(p.boxes[2].text, QStringLiteral("密码错误！"));
     EXPECT_EQ(p.boxes[4].text, trend::otherFileText(QStringLiteral("第3次"), text));
@@ -175,6 +181,12 @@ TEST(TrendWindow, EarlierPasswordsNeverReplaceTheCurrentOne)
     EXPECT_EQ(c.value(0, 0), 1);
     EXPECT_EQ(c.value(1, 0), 5);
     EXPECT_EQ(c.value(2, 0), 2);
+    // A rank is drawn with rank 1 at the top: the axis runs down from 1.
+    auto *axis = qobject_cast<QValueAxis *>(w.MSChart1->chart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_TRUE(axis->isReverse());
+    EXPECT_EQ(axis->min(), 1);
+    EXPECT_GE(axis->max(), 5);
 
     // The right password: that exam is linked too.
     p.clear();
@@ -356,6 +368,7 @@ TEST(TrendWindow, TheTableExportsAndTheChartCopiesAndPrintsAsAPicture)
     QGuiApplication::clipboard()->clear();
     w.Cmdcopy->click();
     EXPECT_EQ(p.kinds(), QStringList{"info"});
+    EXPECT_EQ(p.last().text, chartCopiedText());
     EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
     w.Commandprint->click();
     setPreviewHook({});
@@ -364,6 +377,14 @@ TEST(TrendWindow, TheTableExportsAndTheChartCopiesAndPrintsAsAPicture)
     for (const PageOp &o : shown.first().ops)
         images += o.kind == PageOp::Image && !QImage::fromData(o.image, "PNG").isNull() ? 1 : 0;
     EXPECT_EQ(images, 1);
+
+    // A new 选定, here of nobody, takes the chart and its title away.
+    p.clear();
+    w.Textxh->setText(QStringLiteral("999"));
+    w.Commandxdxs->click();
+    EXPECT_EQ(p.kinds(), QStringList{"warn"});
+    EXPECT_TRUE(w.MSChart1->data().isEmpty());
+    EXPECT_TRUE(w.MSChart1->chart()->title().isEmpty());
 }
 
 TEST(TrendWindow, OpensBesideTheAnalysisWindowWhichStaysOpen)

@@ -132,6 +132,48 @@ TEST(RankSegmentWindow, ChooseTellsTheOverreachAndChartsTheBottomSegment)
     EXPECT_EQ(w.MSChart1->chart()->series().size(), 3);
     EXPECT_NE(qobject_cast<QLineSeries *>(w.MSChart1->chart()->series().value(0)), nullptr);
     EXPECT_TRUE(p.boxes.isEmpty());
+
+    // A new 选定 takes the old chart and its title away, whatever it finds.
+    w.Commandxdxs->click();
+    EXPECT_TRUE(w.MSChart1->data().isEmpty());
+    EXPECT_TRUE(w.MSChart1->chart()->title().isEmpty());
+    EXPECT_TRUE(w.MSChart1->chart()->series().isEmpty());
+}
+
+TEST(RankSegmentWindow, AReversedRangeIsRefusedAndNothingIsCounted)
+{
+    GradedYear y;
+    y.analyse();
+    ScriptedPrompter p;
+    resetWindowFlow();
+    Formmcd w;
+    w.Textxh->setText("3");
+    w.Commandxdxs->click();
+    ASSERT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    const QStringList before = column(w.TDBGrid1, "说明");
+    const struct {
+        int box;
+        const char *from, *to, *text;
+    } cases[] = {
+        {1, "100", "51", "名次段“年级第100名至51名”前面的名次大于后面的名次，这样统计不到任何学生！\n"
+                         "请把小的名次填在前面，如“年级第51名至100名”。"},
+        {4, "5", "2", "名次段“年级倒数第5名至2名”前面的名次大于后面的名次，这样统计不到任何学生！\n"
+                      "请把小的名次填在前面，如“年级倒数第2名至5名”。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        p.clear();
+        w.Check1[c.box]->setChecked(true);
+        w.Text1[c.box]->setText(c.from);
+        w.Text2[c.box]->setText(c.to);
+        w.Commandxdxs->click();
+        ASSERT_EQ(p.kinds(), QStringList{"warn"});
+        EXPECT_EQ(p.boxes[0].text, QString::fromUtf8(c.text));
+        // Nothing counted again: the table and the list stay.
+        EXPECT_EQ(column(w.TDBGrid1, "说明"), before);
+        EXPECT_EQ(items(w.Combo1), QStringList{"前3名"});
+        w.Check1[c.box]->setChecked(false);
+    }
 }
 
 TEST(RankSegmentWindow, ATableOfAnotherCourseListIsMadeAgainOrChoosingIsAskedFor)

@@ -11,6 +11,7 @@
 #include "ui/grid_print.h"
 #include "ui/help_window.h"
 #include "ui/student_lookup.h"
+#include "ui/window_behaviours.h"
 #include "ui/window_flow.h"
 
 #include <QBarCategoryAxis>
@@ -156,6 +157,16 @@ TEST(StudentCompareWindow, PickDeleteAndChart)
     EXPECT_TRUE(w.MSChart1->clickPoint(0, 2));
     EXPECT_EQ(w.Labelz->text(), "分值：176");
 
+    // A 选定 that finds nobody takes the chart, its title and the value away.
+    p.clear();
+    w.Textxh->setText("999");
+    w.Commandxdxs->click();
+    EXPECT_EQ(p.kinds(), QStringList{"warn"});
+    EXPECT_TRUE(w.MSChart1->data().isEmpty());
+    EXPECT_TRUE(w.MSChart1->chart()->title().isEmpty());
+    EXPECT_TRUE(w.MSChart1->chart()->series().isEmpty());
+    EXPECT_EQ(w.Labelz->text(), "分值：");
+
     // 删除 by the typed 00101: the student 101 goes, and a second time nothing matches.
     p.clear();
     w.Textxh->setText("00101");
@@ -173,11 +184,15 @@ TEST(StudentCompareWindow, PickDeleteAndChart)
     EXPECT_EQ(p.boxes[4].kind, "ask");
     EXPECT_EQ(column(w.TDBGrid1, "学号"), QStringList{"302"});
 
-    // 清空 asks nothing.
+    // 清空 asks nothing, and the chart of the students before goes with them.
+    w.Command1->click();
+    ASSERT_FALSE(w.MSChart1->data().isEmpty());
     p.clear();
     w.Commandqk->click();
     EXPECT_TRUE(p.boxes.isEmpty());
     EXPECT_EQ(w.TDBGrid1->totalRows(), 0);
+    EXPECT_TRUE(w.MSChart1->data().isEmpty());
+    EXPECT_TRUE(w.MSChart1->chart()->title().isEmpty());
 }
 
 TEST(StudentCompareWindow, StudentsWithTheSameNameOrNoneEachKeepTheirBars)
@@ -346,12 +361,13 @@ TEST(StudentCompareWindow, TheTableExportsAndPrintsAndTheChartCopiesAsAPicture)
     EXPECT_TRUE(p.boxes[1].text.startsWith("您即将打印的是一个选定学生成绩对比表。想要给打印的表添上一个标题吗？"))
         << p.boxes[1].text.toStdString();
 
-    // 复制上图: the chart's picture on the clipboard, nothing said.
+    // 复制上图: the chart's picture on the clipboard, and the short confirmation.
     p.clear();
     QGuiApplication::clipboard()->clear();
     ASSERT_TRUE(QGuiApplication::clipboard()->image().isNull());
     w.Cmdcopy->click();
-    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    ASSERT_EQ(p.kinds(), QStringList{"info"}) << p.texts().join('|').toStdString();
+    EXPECT_EQ(p.last().text, chartCopiedText());
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), ChartPanel::defaultImageSize());
 
     // The table gone (a new analysis drops it): the export says so and writes nothing.

@@ -8,6 +8,8 @@
 #include "output/page_writer.h"
 #include "output/sheet_reader.h"
 #include "ui/chart_panel.h"
+#include "ui/help_window.h"
+#include "ui/window_behaviours.h"
 #include "ui/window_flow.h"
 
 #include <QBarSeries>
@@ -18,10 +20,13 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QComboBox>
+#include <QDir>
+#include <QTextBrowser>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 using namespace qv;
 using namespace qv::test;
@@ -91,6 +96,16 @@ TEST(ClassCompareWindow, ControlsAndOpeningWithoutTheTable)
               "数据库中没有“全年级的成绩分析表”，\n你是不是从没在“成绩分析”页面进行过有效的分析呀？！");
     EXPECT_FALSE(y.db->tableExists(compare::ByClass));
     EXPECT_FALSE(w.Commandtjt->isEnabled());
+
+    // 帮助 opens the page of this window, dbtj.htm.
+    p.clear();
+    gs().ProgramFolder = QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../help");
+    w.Commandhelp->click();
+    EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
+    HelpWindow *h = HelpWindow::current();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->Browser->source().toLocalFile().endsWith("/readme/dbtj.htm"));
+    h->close();
 }
 
 TEST(ClassCompareWindow, BuildShowExportAndChart)
@@ -142,6 +157,21 @@ TEST(ClassCompareWindow, BuildShowExportAndChart)
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(p.last().title, "导出成功");
     EXPECT_EQ(SheetReader::read(file).rows.size(), y.db->rowCount(compare::ByItem));
+    // The table keeps its values as text; the workbook has numeric cells,
+    // and only words stay text.
+    auto numbersAreNumbers = [](const Sheet &sheet) {
+        const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+        int numbers = 0;
+        for (const auto &row : sheet.rows)
+            for (const QVariant &v : row) {
+                if (v.typeId() == QMetaType::Double)
+                    ++numbers;
+                else
+                    EXPECT_FALSE(plain.match(v.toString()).hasMatch()) << v.toString().toStdString();
+            }
+        EXPECT_GT(numbers, 0);
+    };
+    numbersAreNumbers(SheetReader::read(file));
 
     // 合并导出对比表: refused without the rank-segment table or with it still
     // empty (the rank-segment window opened, 选定 never pressed), then three sheets.
@@ -160,6 +190,8 @@ TEST(ClassCompareWindow, BuildShowExportAndChart)
     w.Commandhbdc->click();
     ASSERT_TRUE(QFileInfo::exists(merged)) << p.texts().join('|').toStdString();
     EXPECT_EQ(SheetReader::sheetNames(merged), (QStringList{"各班情况对比", "各班情况对比2", "名次段分布对比"}));
+    numbersAreNumbers(SheetReader::read(merged, 0));
+    numbersAreNumbers(SheetReader::read(merged, 1));
 
     // 打印 / 预览: the grid print of the table shown, in the preview.
     Previews previews;
@@ -211,6 +243,13 @@ TEST(ClassChartWindow, DrawsTheChosenItemAndCourse)
     EXPECT_EQ(w.Cmdcopy->text(), "复  制");
     EXPECT_EQ(w.Commandprint->text(), "打  印");
 
+    // 复  制 before a chart is drawn: refused, nothing copied.
+    QGuiApplication::clipboard()->clear();
+    w.Cmdcopy->click();
+    EXPECT_EQ(p.texts(), QStringList{"上面还没有对比图，请先点击“查看对比图”，再“复制”！"});
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+    p.clear();
+
     w.Combokc->setCurrentIndex(1);  // 数学
     w.Command1->click();
     EXPECT_EQ(w.MSChart1->chart()->title(), "一中初三各班成绩对比图  数学 科人平分");
@@ -224,10 +263,13 @@ TEST(ClassChartWindow, DrawsTheChosenItemAndCourse)
     Q_EMIT bars->barSets()[0]->clicked(3);
     EXPECT_EQ(w.Labelz->text(), "数值：64.5");
 
-    // 复  制: the chart's picture on the clipboard.
+    // 复  制: the chart's picture on the clipboard, and a short confirmation.
     QGuiApplication::clipboard()->clear();
     w.Cmdcopy->click();
     EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+    ASSERT_EQ(p.kinds(), QStringList{"info"});
+    EXPECT_EQ(p.last().text, chartCopiedText());
+    p.clear();
 
     // 打  印: the chart as a picture in the preview.
     w.Commandprint->click();

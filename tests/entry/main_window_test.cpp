@@ -94,7 +94,7 @@ TEST_F(MainWindow, LoadShowsTheFirstStudentAndTheCourses)
     EXPECT_TRUE(w.Text1[2]->isHidden());
     EXPECT_EQ(w.TDBGrid1->totalRows(), 3);
     EXPECT_TRUE(w.Combokc->isHidden());
-    EXPECT_EQ(w.Combobj->currentText(), QStringLiteral("all"));
+    EXPECT_EQ(w.Combobj->currentText(), QStringLiteral("全部"));
     EXPECT_EQ(w.Combobj->count(), 31);
     EXPECT_TRUE(p.boxes.isEmpty());
 }

@@ -179,6 +179,33 @@ TEST(ExamDocuments, SeatCardsFourteenAPageAndTheLastFooterAlwaysOnThePage)
     }
 }
 
+TEST(ExamDocuments, FourCharacterNamesStandClearOfTheColumnAfterThem)
+{
+    // A name of four characters, then the class: at least one character of
+    // room between them, in the room list, the seat cards and the mark sheet.
+    const QVector<RoomRow> rooms{{"20190001", "第1考场", "5001", "欧阳娜娜", "1"},
+                                 {"20190002", "第1考场", "5002", "李平", "02"}};
+    const QVector<SheetRow> sheet{{"20190001", "5001", "欧阳娜娜", "1"}, {"20190002", "5002", "李平", "02"}};
+    const auto clear = [](const RecordingPageWriter &w, double points) {
+        const QVector<PageOp> lines = dataLines(w, 1);
+        ASSERT_FALSE(lines.isEmpty());
+        const PageOp &o = lines.first();
+        const QStringList pieces = o.pieces();
+        const int name = int(pieces.indexOf(QStringLiteral("欧阳娜娜")));
+        ASSERT_GE(name, 0);
+        ASSERT_GT(o.pieceX.size(), name + 1);
+        const double end = o.pieceX[name] + PageWriter::fitWidth(pieces[name], points);
+        EXPECT_GE(o.pieceX[name + 1] - end, points * 25.4 / 72.0 - 1e-6);
+    };
+    RecordingPageWriter list, cards, marks;
+    printRoomList(list, rooms, 0, false, School);
+    clear(list, 12);
+    printSeatCards(cards, rooms, QString());
+    clear(cards, 14);
+    printMarkSheets(marks, sheet, {QStringLiteral("语文")}, false, School);
+    clear(marks, 12);
+}
+
 TEST(ExamDocuments, RoomListOfAClassByTheClassRuleFortyAPage)
 {
     Fixture fx;
@@ -211,6 +238,7 @@ TEST(ExamDocuments, RoomListOfAClassByTheClassRuleFortyAPage)
 
     // The whole year-group is "全年级", never a class called "all".
     EXPECT_EQ(roomListTitle(School, 0), QStringLiteral("某某学校九年级全年级考场信息"));
+    EXPECT_EQ(documentClass(QStringLiteral("全部")), 0);
     EXPECT_EQ(documentClass(QStringLiteral("all")), 0);
     EXPECT_EQ(documentClass(QStringLiteral(" 3 ")), 3);
     EXPECT_EQ(documentClass(QStringLiteral("x")), -1);

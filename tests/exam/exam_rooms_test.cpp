@@ -109,7 +109,6 @@ TEST(ExamRooms, ExamNumbersCarryThePrefix)
         QString first, thirtyFirst;
     } cases[] = {
         {"2019", "20190001", "20190031"},
-        {"0123", "1230001", "1230031"},
         {" 7 ", "70001", "70031"},
         {"99999", "999990001", "999990031"},
     };
@@ -219,7 +218,7 @@ TEST(ExamRooms, RefusalsAndFailuresLeaveThePreviousTables)
         QString message;
     };
     const QString roomMsg = "每考场的人数不是一个大于0的整数，请更改！";
-    const QString prefixMsg = "考号的前缀不是数字，或少于1位，或超过了10位数，请更改！";
+    const QString prefixMsg = "考号的前缀要是1至5位数字，并且不能以0开头，请更改！";
     const QList<Case> cases = {
         {"no order", options(exam::Order::None), exam::Problem::NoOrder,
          "没有选择一个考场的分布方式，我就不晓得你的意图呀，请在三个中必须选一个！"},
@@ -229,6 +228,8 @@ TEST(ExamRooms, RefusalsAndFailuresLeaveThePreviousTables)
         {"room 2.5", options(exam::Order::Total, "2.5"), exam::Problem::BadRoomSize, roomMsg},
         {"room empty", options(exam::Order::Total, ""), exam::Problem::BadRoomSize, roomMsg},
         {"prefix 0", options(exam::Order::Total, "30", "0"), exam::Problem::BadPrefix, prefixMsg},
+        // A leading 0 would be lost from the exam numbers.
+        {"prefix 0123", options(exam::Order::Total, "30", "0123"), exam::Problem::BadPrefix, prefixMsg},
         {"prefix 123456", options(exam::Order::Total, "30", "123456"), exam::Problem::BadPrefix, prefixMsg},
         {"prefix abc", options(exam::Order::Total, "30", "abc"), exam::Problem::BadPrefix, prefixMsg},
         {"prefix empty", options(exam::Order::Total, "30", ""), exam::Problem::BadPrefix, prefixMsg},

@@ -112,12 +112,13 @@ struct Previews {
     struct Doc {
         QStringList texts;
         int pages = 0, parts = 0;
+        QString caption;
     };
     QVector<Doc> docs;
     Previews()
     {
-        setPreviewHook([this](const RecordingPageWriter &doc, const QString &) {
-            docs.push_back({doc.texts(), doc.pageCount(), doc.partCount()});
+        setPreviewHook([this](const RecordingPageWriter &doc, const QString &caption) {
+            docs.push_back({doc.texts(), doc.pageCount(), doc.partCount(), caption});
             return PreviewOutcome::Closed;
         });
     }
@@ -206,7 +207,7 @@ TEST(ExamWindow, OpensWithEveryControlItsDefaultsAndTheMissingRoomsMessage)
     for (const char *name : {"Combobj", "Combokc", "Frame4", "TDBGrid1", "Framezt"})
         EXPECT_NE(w->findChild<QWidget *>(QLatin1String(name)), nullptr) << name;
     ASSERT_EQ(w->Combobj->count(), 31);
-    EXPECT_EQ(w->Combobj->currentText(), "all");
+    EXPECT_EQ(w->Combobj->currentText(), "全部");
     EXPECT_EQ(w->Combobj->itemText(30), "30");
     EXPECT_EQ(w->Combokc->count(), 2);
     EXPECT_EQ(w->Combokc->currentText(), "语文");
@@ -272,6 +273,8 @@ TEST(ExamWindow, NoStudentsGiveTwoEmptyTablesAndTheSuccessMessage)
     p.clear();
     w->Commandkcjd->click();
     ASSERT_EQ(p.boxes.size(), 1) << p.texts().join('|').toStdString();
+    // Success is told with the information icon.
+    EXPECT_EQ(p.boxes[0].kind, "info");
     EXPECT_EQ(p.boxes[0].title, "操作提示：给下一次考试准备的表都已成功生成!");
     EXPECT_EQ(p.boxes[0].text, Generated);
     EXPECT_EQ(y.db->columnNames("登分册"), (QStringList{"考号", "学号", "姓名", "班级", "语文", "数学", "总分"}));
@@ -370,8 +373,9 @@ TEST(ExamWindow, GenerationByNumberWithPrefixAndRoomSizeAndRefusalsKeepTheTables
         QString size, prefix, message;
     } refusals[] = {{"0", "2019", "每考场的人数不是一个大于0的整数，请更改！"},
                     {"abc", "2019", "每考场的人数不是一个大于0的整数，请更改！"},
-                    {"3", "123456", "考号的前缀不是数字，或少于1位，或超过了10位数，请更改！"},
-                    {"3", "abc", "考号的前缀不是数字，或少于1位，或超过了10位数，请更改！"}};
+                    {"3", "123456", "考号的前缀要是1至5位数字，并且不能以0开头，请更改！"},
+                    {"3", "0123", "考号的前缀要是1至5位数字，并且不能以0开头，请更改！"},
+                    {"3", "abc", "考号的前缀要是1至5位数字，并且不能以0开头，请更改！"}};
     for (const auto &r : refusals) {
         p.clear();
         w->Text1->setText(r.size);
@@ -398,13 +402,26 @@ TEST(ExamWindow, GenerationByNumberWithPrefixAndRoomSizeAndRefusalsKeepTheTables
     EXPECT_EQ(seated, (QStringList{"10", "2", "3", "4", "5", "6", "7"}));
     EXPECT_EQ(gridColumn(w->TDBGrid1, "考号"), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
 
-    // A course of kcinfo that xscj lacks: told by name, the tables stay.
+    // 生成 again over the random seating asks first; 否 keeps every seat.
     const QStringList randomSeats = tableColumn(*y.db, "登分册", "学号");
+    p.clear();
+    p.no();
+    w->setSeed(9);
+    w->Commandkcjd->click();
+    ASSERT_EQ(p.kinds(), QStringList{"ask"});
+    EXPECT_EQ(p.boxes[0].title, "操作询问");
+    EXPECT_EQ(p.boxes[0].text, exam::replaceRandomSeatingQuestion());
+    EXPECT_EQ(tableColumn(*y.db, "登分册", "学号"), randomSeats);
+
+    // A course of kcinfo that xscj lacks: told by name, the tables stay.
     y.db->exec(QStringLiteral("insert into kcinfo values('物理',100,60,80,30)"));
     p.clear();
+    p.yes();
     w->setSeed(8);
     w->Commandkcjd->click();
-    ASSERT_EQ(p.boxes.size(), 1);
+    ASSERT_EQ(p.boxes.size(), 2);
+    EXPECT_EQ(p.boxes[0].kind, "ask");
+    p.boxes.removeFirst();
     EXPECT_EQ(p.boxes[0].kind, "notice");
     EXPECT_EQ(p.boxes[0].title, "操作提示");
     EXPECT_EQ(p.boxes[0].text, "课程设置里的“物理”在学生成绩表中没有，请先在“课程信息设置”中检查课程设置！");
@@ -418,8 +435,10 @@ TEST(ExamWindow, GenerationByNumberWithPrefixAndRoomSizeAndRefusalsKeepTheTables
     y.db->exec(QStringLiteral("drop table tempkcjd"));
     y.db->exec(QStringLiteral("create view tempkcjd as select 1 as x"));
     p.clear();
+    p.yes();
     w->Commandkcjd->click();
-    ASSERT_EQ(p.boxes.size(), 1);
+    ASSERT_EQ(p.kinds(), (QStringList{"ask", "warn"}));
+    p.boxes.removeFirst();
     EXPECT_EQ(p.boxes[0].kind, "warn");
     EXPECT_TRUE(p.boxes[0].text.startsWith("生成考场考号、登分册时出错，原有的表都没有改动。\n")) << p.boxes[0].text.toStdString();
     EXPECT_EQ(tableColumn(*y.db, "登分册", "学号"), randomSeats);
@@ -523,7 +542,7 @@ TEST(ExamWindow, ThePrintsGoToOnePreviewEachWithTheirTitles)
     EXPECT_EQ(p.boxes[0].text, "您即将打印的是一个经过处理的九年级本次考试用于考场座位上的考号单。  \n"
                                "想要给打印的表添上一个标题吗？\n如：一中九年级考号单");
     EXPECT_EQ(p.boxes[1].kind, "input");
-    w->Combobj->setCurrentText("all");
+    w->Combobj->setCurrentText("全部");
     w->Command8->click();
     w->Commandprintdfc->click();
     w->Command2->click();
@@ -548,6 +567,24 @@ TEST(ExamWindow, ThePrintsGoToOnePreviewEachWithTheirTitles)
     ASSERT_EQ(previews.docs.size(), 5);
     EXPECT_EQ(count(previews.docs[4].texts, "一中九年级3 班考场信息"), 1);
     EXPECT_EQ(count(previews.docs[4].texts, "2019000"), 2);
+    // Each preview is named after its document.
+    QStringList captions;
+    for (const auto &d : previews.docs)
+        captions << d.caption;
+    EXPECT_EQ(captions, (QStringList{"考场座位表", "全年级考场信息", "各科登分册", "考场号", "3 班考场信息"}));
+
+    // No school set: the titles leave it out, with no made-up school.
+    gs().SchoolName.clear();
+    w->Command8->click();
+    w->Commandprintdfc->click();
+    ASSERT_EQ(previews.docs.size(), 7);
+    EXPECT_EQ(count(previews.docs[5].texts, "九年级3 班考场信息"), 1);
+    EXPECT_EQ(count(previews.docs[6].texts, "九年级语文登分册"), 1);
+    for (int i : {5, 6})
+        for (const QString &t : previews.docs[i].texts)
+            EXPECT_FALSE(t.contains("某某学校")) << t.toStdString();
+    gs().SchoolName = QStringLiteral("一中");
+    previews.docs.resize(5);
 
     // 打印/预览: the grid as it is, with this window's words.
     p.clear();
@@ -586,7 +623,7 @@ TEST(ExamWindow, DocumentsWithNothingToPrintSaySoInsteadOfAnEmptyPreview)
     y.db->exec(QStringLiteral("delete from %1").arg(quoteName("登分册")));
     y.db->exec(QStringLiteral("insert into kcinfo values('语文',100,60,80,30)"));
     p.clear();
-    w->Combobj->setCurrentText("all");
+    w->Combobj->setCurrentText("全部");
     w->Command2->click();
     w->Command9->click();
     w->Command8->click();
@@ -636,7 +673,7 @@ TEST(ExamWindow, TheNextDatabaseIsMadeOnceAndOpensFromTheStartWindow)
     p.text(next);
     w->Command4->click();
     ASSERT_EQ(p.boxes.size(), 2);
-    EXPECT_EQ(p.boxes[1].kind, "warn");
+    EXPECT_EQ(p.boxes[1].kind, "info");
     EXPECT_EQ(p.boxes[1].title, Tip);
     EXPECT_TRUE(p.boxes[1].text.startsWith("你为下次考试新建的数据文件已经成功完成！")) << p.boxes[1].text.toStdString();
     EXPECT_TRUE(p.boxes[1].text.contains(QDir::toNativeSeparators(QFileInfo(next).absoluteFilePath())));
@@ -648,6 +685,7 @@ TEST(ExamWindow, TheNextDatabaseIsMadeOnceAndOpensFromTheStartWindow)
     p.text(next);
     w->Command4->click();
     ASSERT_EQ(p.boxes.size(), 2);
+    EXPECT_EQ(p.boxes[1].kind, "warn");
     EXPECT_EQ(p.boxes[1].text, "你新建的文件已经存在，请更换一个新的！");
     EXPECT_EQ(fileBytes(next), made);
     setConfirmExit(w.get(), false);

@@ -119,7 +119,7 @@ TEST_F(MainWindowPrint, DefaultTitleBecomesTheItalicHeaderAndTheCaptionComesBack
     const auto mark = spy.boxes(QStringLiteral("* Qorvane"));
     ASSERT_EQ(mark.size(), 1);
     EXPECT_TRUE(mark[0].align & Qt::AlignLeft);
-    const auto number = spy.boxes(QStringLiteral("Page: 1"));
+    const auto number = spy.boxes(QStringLiteral("第1页 / 共1页"));
     ASSERT_EQ(number.size(), 1);
     EXPECT_TRUE(number[0].align & Qt::AlignHCenter);
     // The grid itself: column headers and cells as shown.
@@ -144,7 +144,7 @@ TEST_F(MainWindowPrint, NoTitleLeavesTheHeaderEmptyAndTheMenuDoesTheSame)
     for (const PageOp &o : spy.doc.ops)
         EXPECT_FALSE(o.italic) << o.text.toStdString();
     EXPECT_EQ(spy.boxes(QStringLiteral("* Qorvane")).size(), 1);
-    EXPECT_EQ(spy.boxes(QStringLiteral("Page: 1")).size(), 1);
+    EXPECT_EQ(spy.boxes(QStringLiteral("第1页 / 共1页")).size(), 1);
 }
 
 // 取消 on the title box stops the print; an empty 确定 prints without a title.
@@ -208,7 +208,7 @@ TEST_F(GridPrint, BandSettingsFooterHasOnlyThePageNumber)
     printGrid(&grid, gridprint::bandSettings());
     EXPECT_EQ(p.boxes[0].text, gridprint::warningW1());
     EXPECT_EQ(spy.boxes(QStringLiteral("* Qorvane")).size(), 0);
-    EXPECT_EQ(spy.boxes(QStringLiteral("Page: 1")).size(), 1);
+    EXPECT_EQ(spy.boxes(QStringLiteral("第1页 / 共1页")).size(), 1);
 }
 
 TEST_F(GridPrint, WideAndLongGridsGoOnAcrossAndDownThePages)
@@ -230,7 +230,7 @@ TEST_F(GridPrint, WideAndLongGridsGoOnAcrossAndDownThePages)
     const int pages = spy.pages();
     EXPECT_GE(pages, 6);  // at least three column groups, two row bands
     for (int page = 1; page <= pages; ++page) {
-        EXPECT_EQ(spy.boxes(QStringLiteral("Page: %1").arg(page)).size(), 1) << page;
+        EXPECT_EQ(spy.boxes(QStringLiteral("第%1页 / 共%2页").arg(page).arg(pages)).size(), 1) << page;
         int headers = 0;
         for (const PageOp &o : spy.doc.ops)
             if (o.page == page && o.kind == PageOp::Box && o.text.startsWith(QStringLiteral("列")))

@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -166,6 +168,56 @@ TEST(PageWriter, PreviewRefusesToPrintWithoutPrinterAndSavesPdf)
     EXPECT_EQ(p.boxes[0].title, QStringLiteral("错误提示"));
     EXPECT_EQ(p.boxes[0].text, QStringLiteral("没有发现打印机。请确定打印机是开着的，并且正确安装了打印机驱动程序！"));
     EXPECT_TRUE(QFile::exists(pdf));
+}
+
+TEST(PageWriter, PreviewShowsOnePageAtATimeAndTurnsThePages)
+{
+    // A long document: a black bar at a height of its own on each page.
+    RecordingPageWriter doc;
+    constexpr int Pages = 400;
+    for (int page = 1; page <= Pages; ++page) {
+        if (page > 1)
+            doc.newPage();
+        doc.setLineWidth(1);
+        doc.line(20, 10 + page % 200, 180, 10 + page % 200);
+    }
+    doc.endDoc();
+    ASSERT_EQ(doc.pageCount(), Pages);
+    // One page drawn alone, as a whole white A4 sheet with that page's bar.
+    const double dpmm = 2.0;
+    const QImage two = renderPage(doc, 2, dpmm);
+    EXPECT_EQ(two.size(), QSize(420, 594));
+    const auto dark = [&](const QImage &img, double yMm) {
+        // The printable area begins 5 mm in from the sheet's edges.
+        return qGray(img.pixel(int(100 * dpmm), int((yMm + 5) * dpmm))) < 128;
+    };
+    EXPECT_TRUE(dark(two, 12));
+    EXPECT_FALSE(dark(two, 14.5));
+    EXPECT_TRUE(dark(renderPage(doc, 3, dpmm), 13));
+
+    ScriptedPrompter p;
+    QStringList labels;
+    bool drawn = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        auto *label = d->findChild<QLabel *>(QStringLiteral("pageLabel"));
+        auto *view = d->findChild<QLabel *>(QStringLiteral("pageView"));
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(view, nullptr);
+        labels << label->text().trimmed();
+        drawn = !view->pixmap().isNull();
+        d->findChild<QAction *>(QStringLiteral("nextAction"))->trigger();
+        labels << label->text().trimmed();
+        d->findChild<QAction *>(QStringLiteral("prevAction"))->trigger();
+        d->findChild<QAction *>(QStringLiteral("prevAction"))->trigger();
+        labels << label->text().trimmed();
+        d->accept();
+    });
+    EXPECT_EQ(showPreview(doc, QStringLiteral("登分册")), PreviewOutcome::Closed);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(labels, (QStringList{"第 1 / 400 页", "第 2 / 400 页", "第 1 / 400 页"}));
+    EXPECT_TRUE(p.boxes.isEmpty());
 }
 
 // The pieces of a printed line, by column: a header's piece that runs on

@@ -37,7 +37,7 @@ TEST(PositionWindow, OpensWithItsDefaultsAndLeavesTheClassFlagsAlone)
     EXPECT_FALSE(w.Commandtj->isEnabled());
     EXPECT_FALSE(w.Commanddb->isEnabled());
     EXPECT_EQ(w.Combobj->count(), 31);
-    EXPECT_EQ(w.Combobj->currentText(), "all");
+    EXPECT_EQ(w.Combobj->currentText(), "全部");
     EXPECT_TRUE(w.Combokc->isHidden());
     EXPECT_EQ(w.Combokc->count(), 2);
     for (int i = 0; i < 3; ++i) {

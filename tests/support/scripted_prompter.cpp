@@ -66,6 +66,13 @@ QString ScriptedPrompter::password()
     return a ? a->trimmed() : QString();
 }
 
+QString ScriptedPrompter::passwordFor(const QString &file)
+{
+    boxes.push_back({"password", QStringLiteral("请输入密码"), file});
+    auto a = take("password");
+    return a ? a->trimmed() : QString();
+}
+
 QStringList ScriptedPrompter::texts() const
 {
     QStringList out;

@@ -35,6 +35,8 @@ public:
     std::optional<QString> openFile(const QString &title, const QString &filter, int index, const QString &ext) override;
     std::optional<QString> saveFile(const QString &title, const QString &filter, int index, const QString &ext) override;
     QString password() override;
+    // Recorded as a password box whose text is the file named.
+    QString passwordFor(const QString &file) override;
     void beep() override { ++beeps; }
 
     // The texts of the boxes shown, in order.

@@ -104,23 +104,41 @@ TEST(CommonBehaviours, HelpOpensInTheProgramsOwnWindow)
     h->close();
 }
 
-TEST(CommonBehaviours, EveryHelpPageNamedInTheProgramExists)
+TEST(CommonBehaviours, EveryHelpPageNamedInTheProgramExistsAndEveryPageIsOpened)
 {
-    const QRegularExpression re(QStringLiteral("\"([A-Za-z0-9_]+\\.htm)\""));
+    // A page, or a part of one ("wzf.htm#settings").
+    const QRegularExpression re(QStringLiteral("\"([A-Za-z0-9_]+\\.htm)(?:#([A-Za-z0-9_]+))?\""));
     QSet<QString> pages;
+    QSet<QPair<QString, QString>> parts;
     QDirIterator it(sourceRoot() + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(f.readAll());
-        for (auto m = re.globalMatch(text); m.hasNext();)
-            pages.insert(m.next().captured(1));
+        for (auto m = re.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch hit = m.next();
+            pages.insert(hit.captured(1));
+            if (!hit.captured(2).isEmpty())
+                parts.insert({hit.captured(1), hit.captured(2)});
+        }
     }
     // The start window's 帮助 and the four hint pictures at least.
     for (const char *known : {"index.htm", "open.htm", "xjexcel.htm", "xjaccess.htm", "cjlr.htm", "cjfx.htm"})
         EXPECT_TRUE(pages.contains(known)) << known;
     for (const QString &page : pages)
         EXPECT_TRUE(QFileInfo::exists(sourceRoot() + "/help/readme/" + page)) << page.toStdString();
+    ASSERT_FALSE(parts.isEmpty());
+    for (const auto &[page, part] : parts) {
+        QFile f(sourceRoot() + "/help/readme/" + page);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << page.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains("<a name=\"" + part + "\">"))
+            << (page + '#' + part).toStdString();
+    }
+    // Each page written for a window is opened by that window: none lies unused.
+    const QStringList written = QDir(sourceRoot() + "/help/readme").entryList({"*.htm"}, QDir::Files);
+    ASSERT_FALSE(written.isEmpty());
+    for (const QString &page : written)
+        EXPECT_TRUE(pages.contains(page)) << page.toStdString();
 }
 
 TEST(CommonBehaviours, CourseSettingsExportAndPrintCarryTheSharedTooltips)
