@@ -42,46 +42,31 @@ QString positionCourseProblem(const QStringList &courses)
 PositionView positionView(const PositionViewChoice &choice)
 {
     PositionView v;
+    TableQuery &q = v.query;
     const bool all = choice.klass.trimmed() == QLatin1String("all") || choice.klass.trimmed().isEmpty();
     const int m = all ? 0 : classOf(choice.klass.trimmed());
     const bool scoreOrder = choice.order == PositionViewChoice::ScoreDesc || choice.order == PositionViewChoice::ScoreAsc;
-    QString where;
     if (choice.classTable && !all && !scoreOrder) {
-        v.table = classPositionTableName(m);
+        q.table = classPositionTableName(m);
         v.caption = QString::number(m) + QStringLiteral("班位置分统计表");
     } else {
-        v.table = choice.positionsOnly ? PositionTable : ConversionTable;
+        q.table = choice.positionsOnly ? PositionTable : ConversionTable;
         const QString word = choice.positionsOnly ? QStringLiteral("位置分表") : QStringLiteral("位置分换算表");
         if (all) {
             v.caption = QStringLiteral("全年级") + word;
         } else {
-            where = QStringLiteral(" where classno(%1)=?").arg(quoteName(QStringLiteral("班级")));
-            v.params << m;
+            q.where(QStringLiteral("班级"), TableQuery::Match::Class, m);
             v.caption = QString::number(m) + QStringLiteral("班") + word;
         }
     }
-    QString order;
     switch (choice.order) {
-    case PositionViewChoice::Number:
-        order = quoteName(QStringLiteral("学号")) + QStringLiteral(" asc");
-        break;
-    case PositionViewChoice::TotalDesc:
-        order = quoteName(TotalColumn) + QStringLiteral(" desc");
-        break;
-    case PositionViewChoice::TotalAsc:
-        order = quoteName(TotalColumn) + QStringLiteral(" asc");
-        break;
-    case PositionViewChoice::CourseDesc:
-        order = QStringLiteral("val(%1) desc").arg(quoteName(choice.course));
-        break;
-    case PositionViewChoice::ScoreDesc:
-        order = quoteName(QStringLiteral("总分")) + QStringLiteral(" desc");
-        break;
-    case PositionViewChoice::ScoreAsc:
-        order = quoteName(QStringLiteral("总分")) + QStringLiteral(" asc");
-        break;
+    case PositionViewChoice::Number: q.orderBy(QStringLiteral("学号")); break;
+    case PositionViewChoice::TotalDesc: q.orderBy(TotalColumn, true); break;
+    case PositionViewChoice::TotalAsc: q.orderBy(TotalColumn); break;
+    case PositionViewChoice::CourseDesc: q.orderByNumber(choice.course, true); break;
+    case PositionViewChoice::ScoreDesc: q.orderBy(QStringLiteral("总分"), true); break;
+    case PositionViewChoice::ScoreAsc: q.orderBy(QStringLiteral("总分")); break;
     }
-    v.sql = QStringLiteral("select * from %1%2 order by %3, rowid").arg(quoteName(v.table), where, order);
     return v;
 }
 

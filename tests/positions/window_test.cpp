@@ -81,7 +81,7 @@ TEST(PositionWindow, TheThreeStepsThroughTheButtons)
     w.Cmdscwzf->click();
     EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
     EXPECT_TRUE(w.Commandtj->isEnabled());
-    EXPECT_EQ(w.Current.table, "位置分");
+    EXPECT_EQ(w.Current.query.table, "位置分");
     EXPECT_EQ(column(w.TDBGrid1, "学号").mid(0, 6), (QStringList{"302", "101", "201", "102", "202", "301"}));
 
     w.Check1[0]->click();
@@ -90,7 +90,7 @@ TEST(PositionWindow, TheThreeStepsThroughTheButtons)
     w.Commandtj->click();
     EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
     EXPECT_TRUE(w.Commanddb->isEnabled());
-    EXPECT_EQ(w.Current.table, "位置分2");
+    EXPECT_EQ(w.Current.query.table, "位置分2");
     EXPECT_EQ(column(w.TDBGrid1, "姓名").last(), "=A人数");
     EXPECT_EQ(w.ClassPresent[2], true);
     for (int n : {1, 2, 3})
@@ -110,7 +110,7 @@ TEST(PositionWindow, TheThreeStepsThroughTheButtons)
     w.Optionkcjx->click();
     EXPECT_FALSE(w.Combokc->isHidden());
     w.Cmdwzfck->click();
-    EXPECT_EQ(w.Current.table, "3班位置分");
+    EXPECT_EQ(w.Current.query.table, "3班位置分");
     EXPECT_EQ(w.TDBGrid1->caption(), "3班位置分统计表");
     w.Checkwzfbj->click();
     EXPECT_TRUE(w.Optionzfjx->isEnabled());
