@@ -1,5 +1,6 @@
 // The desktop program qorvane.
 #include "app/windows.h"
+#include "state/isolated_read.h"
 #include "ui/chinese_texts.h"
 #include "ui/prompter.h"
 #include "ui/window_flow.h"
@@ -10,6 +11,8 @@
 
 int main(int argc, char **argv)
 {
+    // Started as the reading child of an Access import: serve it and end.
+    qv::serveIsolatedChild(argc, argv);
     qv::preferChineseFormats();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qorvane"));

@@ -6,6 +6,7 @@
 #include "analysis/demo_data.h"
 #include "output/excel_workbook.h"
 #include "state/database.h"
+#include "state/isolated_read.h"
 #include "state/numbers.h"
 #include "state/schema.h"
 
@@ -414,6 +415,8 @@ int runNext(const QStringList &args);
 
 int main(int argc, char **argv)
 {
+    // Started as the reading child of an Access import: serve it and end.
+    qv::serveIsolatedChild(argc, argv);
     // Printing paints with fonts, which needs the GUI part of Qt (drawn
     // off screen); every other command does without it.
     // Charts are drawn by the chart panel, a widget (off screen too).

@@ -1,8 +1,11 @@
 #include "comparison/class_compare.h"
 
+#include "analysis/rank_tables.h"
+#include "settings/teachers.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/numbers.h"
+#include "state/schema.h"
 
 #include <QHash>
 #include <QSet>
@@ -13,9 +16,6 @@ namespace qv::compare {
 
 namespace {
 
-const QString GradeTable = QStringLiteral("级名次");
-const QString TeacherTable = QStringLiteral("teacher");
-const QString StatisticNumber = QStringLiteral("******");
 const QString BandCountNote = QStringLiteral("人数");
 const QString EffectiveItem = QStringLiteral("有效分");
 const QString Total = QStringLiteral("总分");
@@ -35,7 +35,7 @@ QVector<Row> statisticRows(Database &db, const QString &table, const QString &cl
 {
     const QueryResult r = db.query(QStringLiteral("select * from %1 where %2 = ? order by rowid")
                                        .arg(quoteName(table), quoteName(QStringLiteral("学号"))),
-                                   {StatisticNumber});
+                                   {StatMark});
     const int name = r.columnIndex(QStringLiteral("姓名"));
     const int note = r.columnIndex(QStringLiteral("班级"));
     QVector<int> columns;
@@ -63,9 +63,9 @@ Row separatorRow(int width)
 QVector<int> gradeClasses(Database &db)
 {
     const QueryResult r = db.query(QStringLiteral("select %1 from %2 where %3 <> ?")
-                                       .arg(quoteName(QStringLiteral("班级")), quoteName(GradeTable),
+                                       .arg(quoteName(QStringLiteral("班级")), quoteName(analysis::GradeRankTable),
                                             quoteName(QStringLiteral("学号"))),
-                                   {StatisticNumber});
+                                   {StatMark});
     QSet<int> seen;
     for (const auto &row : r.rows)
         if (const int c = classOf(row[0]); c >= 1 && c <= MaxClasses)
@@ -81,7 +81,7 @@ QVector<int> gradeClasses(Database &db)
 // class rule), one per course; a course without a column gets no name.
 std::map<int, QStringList> teacherNames(Database &db, const QStringList &courses)
 {
-    const QueryResult r = db.query(QStringLiteral("select * from %1 order by rowid").arg(quoteName(TeacherTable)));
+    const QueryResult r = db.query(QStringLiteral("select * from %1 order by rowid").arg(quoteName(tbl::teacher)));
     const int cls = r.columnIndex(QStringLiteral("班级"));
     std::map<int, QStringList> names;
     if (cls < 0)
@@ -105,7 +105,7 @@ std::map<int, QStringList> teacherNames(Database &db, const QStringList &courses
 QVector<Row> bandDescriptionRows(Database &db, const QStringList &courses)
 {
     QVector<Row> out;
-    if (!db.tableExists(QStringLiteral("fsdinfo")))
+    if (!db.tableExists(tbl::fsdinfo))
         return out;
     const QueryResult r = db.query(QStringLiteral("select %1, %2, %3, %4 from fsdinfo order by rowid")
                                        .arg(quoteName(QStringLiteral("区间")), quoteName(QStringLiteral("课程")),
@@ -172,7 +172,7 @@ void insertRows(Database &db, const QString &table, const QVector<Row> &rows, in
 BuildResult buildClassComparison(Database &db, const BuildOptions &options)
 {
     BuildResult result;
-    if (!db.tableExists(GradeTable)) {
+    if (!db.tableExists(analysis::GradeRankTable)) {
         result.noGradeTable = true;
         return result;
     }
@@ -181,7 +181,7 @@ BuildResult buildClassComparison(Database &db, const BuildOptions &options)
     const int width = 3 + int(courses.size()) + 1;
 
     // Everything is read first; the tables are replaced in one unit of work.
-    QVector<Row> byClass = statisticRows(db, GradeTable, GradeRow, courses);
+    QVector<Row> byClass = statisticRows(db, analysis::GradeRankTable, GradeRow, courses);
     bool bands = false;
     for (const Row &row : byClass)
         bands = bands || row[2].toString() == BandCountNote;
@@ -192,7 +192,7 @@ BuildResult buildClassComparison(Database &db, const BuildOptions &options)
 
     std::map<int, QStringList> teachers;
     if (options.teacherRows) {
-        if (db.tableExists(TeacherTable))
+        if (db.tableExists(tbl::teacher))
             teachers = teacherNames(db, courses);
         else
             result.noTeacherTable = true;

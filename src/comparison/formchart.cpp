@@ -2,6 +2,7 @@
 
 #include "comparison/class_compare.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "ui/chart_panel.h"

@@ -2,6 +2,7 @@
 
 #include "comparison/trend.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/numbers.h"

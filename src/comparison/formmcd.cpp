@@ -189,7 +189,7 @@ QStringList Formmcd::courses() { return currentCourses(db_.get()); }
 
 void Formmcd::showTable()
 {
-    TDBGrid1->setQuery(QStringLiteral("select * from %1 order by rowid").arg(quoteName(segments::Table)));
+    TDBGrid1->setTable(TableQuery(segments::Table));
     TDBGrid1->refresh();
 }
 

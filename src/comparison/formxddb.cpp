@@ -183,7 +183,7 @@ QStringList Formxddb::courses() { return currentCourses(db_.get()); }
 
 void Formxddb::showTable()
 {
-    TDBGrid1->setQuery(QStringLiteral("select * from %1 order by rowid").arg(quoteName(picked::Table)));
+    TDBGrid1->setTable(TableQuery(picked::Table));
     TDBGrid1->refresh();
 }
 

@@ -1,5 +1,6 @@
 #include "comparison/trend.h"
 
+#include "analysis/rank_tables.h"
 #include "state/access_reader.h"
 #include "state/database.h"
 #include "state/import_source.h"
@@ -45,7 +46,7 @@ void tell(const LinkCallbacks &c, const QString &text)
 void readNumbers(Database &db, QVector<QVariant> &numbers, QVector<qint64> &rowids)
 {
     Statement s = db.prepare(QStringLiteral("select rowid, %1 from %2 order by rowid")
-                                 .arg(quoteName(NumberColumn), quoteName(RankTable)));
+                                 .arg(quoteName(NumberColumn), quoteName(analysis::GradeRankTable)));
     while (s.next()) {
         rowids << s.columnInt64(0);
         numbers << s.value(1);
@@ -56,7 +57,7 @@ void readNumbers(Database &db, QVector<QVariant> &numbers, QVector<qint64> &rowi
 std::optional<ExamRow> readFromDatabase(Database &db, const QString &path, const QString &label,
                                         const QString &typed, const LinkCallbacks &callbacks)
 {
-    if (!db.tableExists(RankTable)) {
+    if (!db.tableExists(analysis::GradeRankTable)) {
         tell(callbacks, noRankTableText(path));
         return std::nullopt;
     }
@@ -69,7 +70,7 @@ std::optional<ExamRow> readFromDatabase(Database &db, const QString &path, const
         return std::nullopt;
     }
     const QueryResult q =
-        db.query(QStringLiteral("select * from %1 where rowid = ?").arg(quoteName(RankTable)), {rowids[at]});
+        db.query(QStringLiteral("select * from %1 where rowid = ?").arg(quoteName(analysis::GradeRankTable)), {rowids[at]});
     if (q.rows.isEmpty()) {
         tell(callbacks, notFoundText(label, searchNumber(typed)));
         return std::nullopt;
@@ -86,7 +87,7 @@ std::optional<ExamRow> readFromAccess(const Exam &exam, const QString &typed, co
 {
     ForeignTable t;
     try {
-        t = readAccessTable(exam.path, RankTable);
+        t = readAccessTable(exam.path, analysis::GradeRankTable);
     } catch (const DbError &e) {
         if (e.number() == dberr::TableMissing)
             tell(callbacks, noRankTableText(exam.path));
@@ -198,7 +199,7 @@ ChooseResult chooseStudent(Database &db, const QString &typed)
         Database::Transaction t(db);
         if (db.tableExists(Table))
             db.exec(QStringLiteral("delete from %1").arg(quoteName(Table)));
-        if (!db.tableExists(RankTable)) {
+        if (!db.tableExists(analysis::GradeRankTable)) {
             t.commit();
             r.problem = ChooseProblem::NoRankTable;
             return r;
@@ -215,7 +216,7 @@ ChooseResult chooseStudent(Database &db, const QString &typed)
         // Made again from 级名次, so that its columns are always those of
         // the analysis now in the file.
         db.dropTableIfExists(Table);
-        db.selectInto(Table, QStringLiteral("select * from %1 where rowid = ?").arg(quoteName(RankTable)),
+        db.selectInto(Table, QStringLiteral("select * from %1 where rowid = ?").arg(quoteName(analysis::GradeRankTable)),
                       {rowids[at]});
         const QueryResult q = db.query(QStringLiteral("select %1, %2 from %3")
                                            .arg(quoteName(QStringLiteral("姓名")), quoteName(QStringLiteral("班级")),
@@ -288,8 +289,8 @@ TrendTable collectTrend(Database &current, const QString &typed, const QVector<E
                         const LinkCallbacks &callbacks)
 {
     TrendTable t;
-    if (current.tableExists(RankTable))
-        t.columns = current.columnNames(RankTable);
+    if (current.tableExists(analysis::GradeRankTable))
+        t.columns = current.columnNames(analysis::GradeRankTable);
     for (const Exam &e : exams) {
         const std::optional<ExamRow> row = readExam(current, e, typed, callbacks);
         if (row && !t.columns.isEmpty())
@@ -314,7 +315,7 @@ void writeTrend(Database &db, const TrendTable &table)
         db.exec(QStringLiteral("delete from %1").arg(quoteName(Table)));
     } else {
         db.dropTableIfExists(Table);
-        db.selectInto(Table, QStringLiteral("select * from %1 where 0").arg(quoteName(RankTable)));
+        db.selectInto(Table, QStringLiteral("select * from %1 where 0").arg(quoteName(analysis::GradeRankTable)));
     }
     QStringList names, marks;
     for (const QString &c : table.columns) {

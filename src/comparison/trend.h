@@ -25,7 +25,6 @@ class Database;
 namespace trend {
 
 inline const QString Table = QStringLiteral("tempcjzs");
-inline const QString RankTable = QStringLiteral("级名次");
 constexpr int MaxEarlier = 5;
 
 // "第3次" for the earlier exam 3, "本次" for the current one.

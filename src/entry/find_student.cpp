@@ -2,6 +2,7 @@
 
 #include "state/database.h"
 #include "state/numbers.h"
+#include "state/schema.h"
 
 namespace qv {
 
@@ -45,11 +46,11 @@ FindOutcome copyMatches(Database &db, FindBy by, const QString &typed)
     for (const QString &key : keys) {
         out.key = key;
         const QVariantList params{key};
-        auto first = db.scalar(QStringLiteral("select rowid from `xscj` %1 order by rowid limit 1").arg(where), params);
+        auto first = db.scalar(QStringLiteral("select rowid from %1 %2 order by rowid limit 1").arg(quoteName(tbl::xscj), where), params);
         if (!first)
             continue;
         out.firstRowid = first->toLongLong();
-        out.count = db.selectInto(TempFind, QStringLiteral("select * from `xscj` %1 order by rowid").arg(where), params);
+        out.count = db.selectInto(TempFind, QStringLiteral("select * from %1 %2 order by rowid").arg(quoteName(tbl::xscj), where), params);
         out.kind = FindOutcome::Found;
         return out;
     }
@@ -62,7 +63,7 @@ QStringList lookupEntries(Database &db, int classNumber)
     QStringList out;
     if (classNumber <= 0)
         return out;
-    Statement st = db.prepare(QStringLiteral("select `学号`,`姓名`,`班级` from `xscj` order by rowid"));
+    Statement st = db.prepare(QStringLiteral("select `学号`,`姓名`,`班级` from %1 order by rowid").arg(quoteName(tbl::xscj)));
     while (st.next()) {
         if (classOf(st.value(2)) != classNumber)
             continue;

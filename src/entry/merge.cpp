@@ -75,7 +75,7 @@ MergeResult mergeGrades(Database &current, Database &source, const QStringList &
     // The source rows by number; the first row of a number wins.
     QHash<QString, QVector<QVariant>> partners;
     {
-        Statement s = source.prepare(QStringLiteral("select `学号`%1 from `xscj` order by rowid").arg(list));
+        Statement s = source.prepare(QStringLiteral("select `学号`%1 from %2 order by rowid").arg(list, quoteName(tbl::xscj)));
         while (s.next()) {
             const QString key = numberKey(s.value(0));
             if (key.isEmpty() || partners.contains(key))
@@ -91,7 +91,7 @@ MergeResult mergeGrades(Database &current, Database &source, const QStringList &
     std::vector<Statement> updates;
     updates.reserve(merged.size());
     for (const QString &c : merged)
-        updates.push_back(current.prepare(QStringLiteral("update `xscj` set %1=? where rowid=?").arg(quoteName(c))));
+        updates.push_back(current.prepare(QStringLiteral("update %1 set %2=? where rowid=?").arg(quoteName(tbl::xscj), quoteName(c))));
 
     struct Change {
         qint64 rowid;
@@ -100,7 +100,7 @@ MergeResult mergeGrades(Database &current, Database &source, const QStringList &
     };
     QVector<Change> changes;
     {
-        Statement s = current.prepare(QStringLiteral("select rowid, `学号`%1 from `xscj` order by rowid").arg(list));
+        Statement s = current.prepare(QStringLiteral("select rowid, `学号`%1 from %2 order by rowid").arg(list, quoteName(tbl::xscj)));
         while (s.next()) {
             const QString key = numberKey(s.value(1));
             if (key.isEmpty())

@@ -24,9 +24,9 @@ std::optional<Student> readStudent(Database &db, const QString &where, const QVa
     const QString kh = hasExamNumber(db) ? quoteName(ExamNumber) : QStringLiteral("null");
     const QString score = !course.isEmpty() && db.hasColumn(tbl::xscj, course) ? quoteName(course)
                                                                                : QStringLiteral("null");
-    const QString sql = QStringLiteral("select rowid, %1, `学号`, `姓名`, `班级`, %2 from `xscj` %3 "
+    const QString sql = QStringLiteral("select rowid, %1, `学号`, `姓名`, `班级`, %2 from %3 %4 "
                                        "order by rowid limit 1")
-                            .arg(kh, score, where);
+                            .arg(kh, score, quoteName(tbl::xscj), where);
     QueryResult r = db.query(sql, params);
     if (r.rows.isEmpty())
         return std::nullopt;
@@ -36,7 +36,7 @@ std::optional<Student> readStudent(Database &db, const QString &where, const QVa
 
 std::optional<qint64> firstRowWithNumber(Database &db, const QString &number)
 {
-    auto v = db.scalar(QStringLiteral("select rowid from `xscj` where rtrim(`学号`)=? order by rowid limit 1"),
+    auto v = db.scalar(QStringLiteral("select rowid from %1 where rtrim(`学号`)=? order by rowid limit 1").arg(quoteName(tbl::xscj)),
                        {chopTrailingBlanks(number)});
     if (!v)
         return std::nullopt;
@@ -80,7 +80,7 @@ ScoreTarget findScoreRow(Database &db, const QString &shownNumber, qint64 shownR
     out.numericForm = studentNumberText(shown);
     // The row on screen, as long as it still carries the number: students who
     // share a number each get their own score.
-    if (shownRowid > 0 && db.scalar(QStringLiteral("select 1 from `xscj` where rowid=? and rtrim(`学号`)=?"),
+    if (shownRowid > 0 && db.scalar(QStringLiteral("select 1 from %1 where rowid=? and rtrim(`学号`)=?").arg(quoteName(tbl::xscj)),
                                     {shownRowid, shown})) {
         out.kind = ScoreTarget::Row;
         out.rowid = shownRowid;
@@ -95,7 +95,7 @@ ScoreTarget findScoreRow(Database &db, const QString &shownNumber, qint64 shownR
     if (out.numericForm == shown)
         return out;
     // Only a row that the numeric form names alone.
-    const QueryResult r = db.query(QStringLiteral("select rowid from `xscj` where rtrim(`学号`)=? order by rowid limit 2"),
+    const QueryResult r = db.query(QStringLiteral("select rowid from %1 where rtrim(`学号`)=? order by rowid limit 2").arg(quoteName(tbl::xscj)),
                                    {out.numericForm});
     if (r.rows.size() == 1) {
         out.kind = ScoreTarget::Row;
@@ -111,12 +111,12 @@ void storeScoreAt(Database &db, const QString &course, qint64 rowid, const QStri
     if (!db.hasColumn(tbl::xscj, course))
         throw DbError(dberr::FieldMissing, QStringLiteral("在此集合中找不到项目“%1”。").arg(course));
     const double score = storeSingle(static_cast<float>(val(scoreText.trimmed())));
-    db.exec(QStringLiteral("update `xscj` set %1=? where rowid=?").arg(quoteName(course)), {score, rowid});
+    db.exec(QStringLiteral("update %1 set %2=? where rowid=?").arg(quoteName(tbl::xscj), quoteName(course)), {score, rowid});
 }
 
 int tableRowOfRowid(Database &db, qint64 rowid)
 {
-    return int(db.scalar(QStringLiteral("select count(*) from `xscj` where rowid<?"), {rowid})->toLongLong());
+    return int(db.scalar(QStringLiteral("select count(*) from %1 where rowid<?").arg(quoteName(tbl::xscj)), {rowid})->toLongLong());
 }
 
 bool hasNoNumber(const Student &s) { return s.number.isNull() || s.number.toString().trimmed().isEmpty(); }

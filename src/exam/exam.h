@@ -8,6 +8,8 @@
 // result.
 #pragma once
 
+#include "state/table_query.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -96,30 +98,24 @@ GenerateResult generate(Database &db, const Options &options);
 
 // ---------------------------------------------------------------- views
 
-// A read-only statement for the window's grid, its values bound.
-struct View {
-    QString sql;
-    QVariantList params;
-};
-
 // The course columns of 登分册, between 班级 and 总分, in their order; empty
 // when the table is missing.
 QStringList markSheetCourses(Database &db);
 
 // 查看考场考号: 考场考号信息 of one class (by the one class rule), or all
 // rows for class 0, in seating order.
-View roomView(int classNumber);
+TableQuery roomView(int classNumber);
 // 查看登分册: 登分册 of one class (0 for all), every column, or only 考号,
 // 学号, 姓名, 班级 and `course` when a course is given. A course that is not a
-// course column of 登分册 gives an empty sql (see markSheetCourses).
-View markSheetView(Database &db, int classNumber, const QString &course = {});
+// course column of 登分册 gives an empty query (see markSheetCourses).
+TableQuery markSheetView(Database &db, int classNumber, const QString &course = {});
 
 // 查找学生: the rows of 考场考号信息 of one student, by 学号 (the number as
 // typed first, then its numeric form: "007" finds "7") or by 姓名 (trimmed).
-// An empty sql when nobody matches. Throws DbError when 考场考号信息 is
+// An empty query when nobody matches. Throws DbError when 考场考号信息 is
 // missing (check it first: noRoomTableMessage).
 enum class FindBy { Number, Name };
-View findStudent(Database &db, FindBy by, const QString &typed);
+TableQuery findStudent(Database &db, FindBy by, const QString &typed);
 
 // The messages of the views and the find ("操作提示").
 QString noRoomTableMessage();    // 考场考号信息不存在，…

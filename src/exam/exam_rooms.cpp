@@ -334,43 +334,34 @@ namespace {
 
 // The columns of a table in table order, for one class by the class rule
 // (every row for 0).
-View classView(const QString &columns, const QString &table, int classNumber)
+TableQuery classView(const QStringList &columns, const QString &table, int classNumber)
 {
-    View v;
-    v.sql = QStringLiteral("select %1 from %2").arg(columns, quoteName(table));
-    if (classNumber > 0) {
-        v.sql += QStringLiteral(" where classno(%1) = ?").arg(quoteName(QStringLiteral("班级")));
-        v.params << classNumber;
-    }
-    v.sql += QStringLiteral(" order by rowid");
+    TableQuery v(table);
+    v.select(columns);
+    if (classNumber > 0)
+        v.where(QStringLiteral("班级"), TableQuery::Match::Class, classNumber);
     return v;
 }
 
 }  // namespace
 
-View roomView(int classNumber) { return classView(QStringLiteral("*"), RoomTable, classNumber); }
+TableQuery roomView(int classNumber) { return classView({}, RoomTable, classNumber); }
 
-View markSheetView(Database &db, int classNumber, const QString &course)
+TableQuery markSheetView(Database &db, int classNumber, const QString &course)
 {
-    QString cols = QStringLiteral("*");
+    QStringList cols;
     const QString c = course.trimmed();
     if (!c.isEmpty()) {
         if (!markSheetCourses(db).contains(c))
             return {};
-        QStringList names;
-        for (const char *n : {"考号", "学号", "姓名", "班级"})
-            names << quoteName(QString::fromUtf8(n));
-        names << quoteName(c);
-        cols = names.join(u',');
+        cols = QStringList{QStringLiteral("考号"), QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("班级"), c};
     }
     return classView(cols, MarkSheet, classNumber);
 }
 
-View findStudent(Database &db, FindBy by, const QString &typed)
+TableQuery findStudent(Database &db, FindBy by, const QString &typed)
 {
     const QString column = by == FindBy::Number ? QStringLiteral("学号") : QStringLiteral("姓名");
-    const QString sql =
-        QStringLiteral("select * from %1 where %2 = ? order by rowid").arg(quoteName(RoomTable), quoteName(column));
     // A number is found as typed, then by its numeric form ("007" finds 7);
     // a text that is no number only as typed.
     QStringList tries{typed.trimmed()};
@@ -381,7 +372,7 @@ View findStudent(Database &db, FindBy by, const QString &typed)
             continue;
         if (db.scalar(QStringLiteral("select 1 from %1 where %2 = ? limit 1").arg(quoteName(RoomTable), quoteName(column)),
                       {t}))
-            return View{sql, {t}};
+            return TableQuery(RoomTable).where(column, TableQuery::Match::Equals, t);
     }
     return {};
 }

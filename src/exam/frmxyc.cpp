@@ -3,6 +3,7 @@
 #include "exam/exam_documents.h"
 #include "output/page_writer.h"
 #include "state/all_choice.h"
+#include "ui/page_writer_qt.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/schema.h"
@@ -384,10 +385,10 @@ void Frmxyc::enableViewCommands(bool on)
         b->setEnabled(on);
 }
 
-bool Frmxyc::showView(const QString &table, const exam::View &view, const QString &caption)
+bool Frmxyc::showView(const QString &table, const TableQuery &view, const QString &caption)
 {
     TDBGrid1->setCaption(caption);
-    TDBGrid1->setQuery(view.sql, view.params);
+    TDBGrid1->setTable(view);
     if (!TDBGrid1->refresh()) {
         prompter().warn(Tip, QString::number(TDBGrid1->model()->lastErrorNumber()) + QLatin1Char(':') +
                                  TDBGrid1->model()->lastErrorText());
@@ -451,7 +452,7 @@ void Frmxyc::generate()
     }
     // No grid holds a table about to be replaced; the generation runs on a
     // fresh connection.
-    TDBGrid1->setQuery(QStringLiteral("select * from %1").arg(quoteName(tbl::xscj)));
+    TDBGrid1->setTable(TableQuery(tbl::xscj));
     TDBGrid1->refresh();
     TDBGrid1->release();
     db_.reset();
@@ -477,7 +478,7 @@ void Frmxyc::generate()
         if (!view_.table.isEmpty()) {
             showView(view_.table, view_.view, view_.table == exam::RoomTable ? RoomCaption : SheetCaption);
         } else {
-            TDBGrid1->setQuery(QString());
+            TDBGrid1->setTable(TableQuery());
             TDBGrid1->refresh();
         }
         return;
@@ -515,7 +516,7 @@ void Frmxyc::showMarkSheet()
     if (c < 0 || !db)
         return;
     const QString course = Checkdk->isChecked() ? Combokc->currentText().trimmed() : QString();
-    exam::View v;
+    TableQuery v;
     try {
         // Only a course column of 登分册 can be shown alone.
         if (!Checkdk->isChecked() || !course.isEmpty())
@@ -524,7 +525,7 @@ void Frmxyc::showMarkSheet()
         prompter().warn(Tip, e.text());
         return;
     }
-    if (v.sql.isEmpty()) {
+    if (v.empty()) {
         prompter().notice(Tip, exam::badCourseMessage(course));
         // The table on view stays, under its own caption.
         if (view_.table == exam::RoomTable)
@@ -557,14 +558,14 @@ void Frmxyc::find()
     // The whole table first; the student's rows when he is found.
     if (!showView(exam::RoomTable, exam::roomView(0), RoomCaption))
         return;
-    exam::View v;
+    TableQuery v;
     try {
         v = exam::findStudent(*db, by, by == exam::FindBy::Number ? Textxh->text() : Textxm->text());
     } catch (const DbError &e) {
         prompter().warn(Tip, e.text());
         return;
     }
-    if (v.sql.isEmpty()) {
+    if (v.empty()) {
         prompter().warn(Tip, exam::notFoundMessage(by));
         return;
     }
@@ -585,7 +586,7 @@ void Frmxyc::exportView()
                     QStringLiteral("，已经成功导出为一个EXCEL文件！它的路径是：");
     texts.missingTitle = Tip;
     texts.missingText = rooms ? exam::noRoomTableMessage() : exam::noMarkSheetMessage();
-    exportToExcel(database(), ExportSource::query(view_.view.sql, view_.view.params), texts, QStringLiteral("sheet1"),
+    exportToExcel(database(), ExportSource::table(view_.view), texts, QStringLiteral("sheet1"),
                   Framezt);
 }
 

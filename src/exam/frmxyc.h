@@ -75,7 +75,7 @@ public:
     // table when nothing has been viewed.
     struct ViewState {
         QString table;
-        exam::View view;
+        TableQuery view;
     };
     const ViewState &viewState() const { return view_; }
 
@@ -116,7 +116,7 @@ private:
     // when it cannot be.
     Database *database();
     // Shows a view in the grid; false when its statement failed.
-    bool showView(const QString &table, const exam::View &view, const QString &caption);
+    bool showView(const QString &table, const TableQuery &view, const QString &caption);
     void enableViewCommands(bool on);
     bool tableExists(const QString &table);
     // The class of Combobj: 0 for 全部, -1 (told) when it names no class.

@@ -3,6 +3,7 @@
 #include "exam/exam.h"
 
 #include "state/database.h"
+#include "settings/teachers.h"
 #include "state/schema.h"
 #include "state/staging.h"
 
@@ -79,7 +80,7 @@ NextResult createNextDatabase(Database &source, const QString &target)
     }
     try {
         std::unique_ptr<Database> next = Database::create(staged->path(), QString(), true);
-        const QStringList settings{tbl::kcinfo, tbl::fsdinfo, QStringLiteral("teacher"), QStringLiteral("wzfinfo"),
+        const QStringList settings{tbl::kcinfo, tbl::fsdinfo, tbl::teacher, QStringLiteral("wzfinfo"),
                                    tbl::xxnjinfo};
         for (const QString &t : settings) {
             if (!source.tableExists(t))

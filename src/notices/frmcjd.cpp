@@ -2,6 +2,7 @@
 
 #include "analysis/grades_changed.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "ui/prompter.h"

@@ -7,6 +7,7 @@
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/numbers.h"
+#include "state/schema.h"
 
 #include <QMetaType>
 #include <QVariant>
@@ -21,7 +22,6 @@ using positions::ClassRankColumn;
 using positions::RankColumn;
 using positions::TotalColumn;
 
-const QString StatisticNumber = QStringLiteral("******");
 
 // The rows of a table in table order, up to its first statistic row.
 struct TableRows {
@@ -40,7 +40,7 @@ TableRows readRows(Database &db, const QString &table)
     TableRows t;
     t.q = db.query(QStringLiteral("select * from %1 order by rowid").arg(quoteName(table)));
     const int number = t.q.columnIndex(QStringLiteral("学号"));
-    while (t.students < t.q.size() && !(number >= 0 && shownText(t.q.rows[t.students].value(number)) == StatisticNumber))
+    while (t.students < t.q.size() && !(number >= 0 && shownText(t.q.rows[t.students].value(number)) == StatMark))
         ++t.students;
     return t;
 }

@@ -6,10 +6,10 @@
 //
 // PageWriter keeps the position and lays the text out; what it draws goes
 // to drawing operations. RecordingPageWriter keeps them (tests look at
-// positions, fonts and texts); QtPageWriter keeps them too and, at the end
-// of the document, shows them in the print preview, from which the user
-// prints or saves a PDF. The painting (output/page_render.h) needs QtGui
-// only; the preview needs the widgets.
+// positions, fonts and texts); the program's QtPageWriter (ui/page_writer_qt.h)
+// keeps them too and, at the end of the document, shows them in the print
+// preview, from which the user prints or saves a PDF. The painting
+// (output/page_render.h) needs QtGui only; the preview needs the widgets.
 #pragma once
 
 #include <QByteArray>
@@ -19,9 +19,6 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
-
-// Painting the recorded documents (renderDocument, renderToPdf, setupA4).
-#include "output/page_render.h"
 
 namespace qv {
 
@@ -184,38 +181,6 @@ public:
 
 protected:
     void draw(const PageOp &op) override { ops.push_back(op); }
-};
-
-// The text shown when the user asks to print and there is no printer.
-QString noPrinterText();
-
-// What the user did with a document in the print preview.
-enum class PreviewOutcome {
-    Closed,    // closed it without printing or saving (also: printing refused, no printer)
-    Printed,   // printed it
-    SavedPdf,  // saved it as a PDF file
-};
-
-// Shows a finished document in the print preview, whose window carries
-// `caption`; the user prints from there or saves a PDF. Returns when the
-// preview is closed, with what the user did.
-PreviewOutcome showPreview(const RecordingPageWriter &doc, const QString &caption);
-// Tests replace the preview window: the hook gets the document instead and
-// says what the user did.
-using PreviewHook = std::function<PreviewOutcome(const RecordingPageWriter &doc, const QString &caption)>;
-void setPreviewHook(PreviewHook hook);
-
-// The program's writer: at endDoc() the document is shown in the preview.
-class QtPageWriter : public RecordingPageWriter {
-public:
-    explicit QtPageWriter(const QString &caption = {}) : caption_(caption) {}
-    void endDoc() override;
-    // What the user did in the preview shown at endDoc().
-    PreviewOutcome outcome() const { return outcome_; }
-
-private:
-    QString caption_;
-    PreviewOutcome outcome_ = PreviewOutcome::Closed;
 };
 
 }  // namespace qv

@@ -323,7 +323,7 @@ bool Formwzf::display(const PositionView &view)
             shown = showingClassRank(*db_, view);
     } catch (const DbError &) {
     }
-    TDBGrid1->setQuery(shown.sql, shown.params);
+    TDBGrid1->setTable(shown.query);
     TDBGrid1->setCaption(shown.caption);
     const bool ok = TDBGrid1->refresh();
     Current = ok ? shown : PositionView();
@@ -332,7 +332,7 @@ bool Formwzf::display(const PositionView &view)
 
 bool Formwzf::displayTable(const QString &table, const QString &caption)
 {
-    return display({table, QStringLiteral("select * from %1 order by rowid").arg(quoteName(table)), {}, caption});
+    return display({TableQuery(table), caption});
 }
 
 void Formwzf::convert()
@@ -454,8 +454,8 @@ void Formwzf::showView()
     const PositionView v = positionView(c);
     bool exists = false;
     try {
-        exists = db_ && db_->tableExists(v.table) &&
-                 (c.order != PositionViewChoice::CourseDesc || db_->hasColumn(v.table, c.course));
+        exists = db_ && db_->tableExists(v.query.table) &&
+                 (c.order != PositionViewChoice::CourseDesc || db_->hasColumn(v.query.table, c.course));
     } catch (const DbError &) {
     }
     if (!exists || !display(v))
@@ -464,7 +464,7 @@ void Formwzf::showView()
 
 void Formwzf::exportView()
 {
-    if (Current.sql.isEmpty()) {
+    if (Current.query.empty()) {
         prompter().notice(Tip, QStringLiteral("请先生成或查看一个位置分的表，再导出！"));
         return;
     }
@@ -472,7 +472,7 @@ void Formwzf::exportView()
     texts.success = QStringLiteral("位置分统计表，已经成功导出为一个EXCEL文件！它的路径是：");
     texts.missingTitle = Tip;
     texts.missingText = NoPositionTable;
-    exportToExcel(db_.get(), ExportSource::query(Current.sql, Current.params), texts, QStringLiteral("sheet1"), Framezt);
+    exportToExcel(db_.get(), ExportSource::table(Current.query), texts, QStringLiteral("sheet1"), Framezt);
 }
 
 void Formwzf::printView()

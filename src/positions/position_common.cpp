@@ -42,64 +42,46 @@ QString positionCourseProblem(const QStringList &courses)
 
 PositionView showingClassRank(Database &db, PositionView view)
 {
-    const QString all = QStringLiteral("select * from ");
     const QString shown = QStringLiteral("班名次");
-    if (!view.sql.startsWith(all) || !db.tableExists(view.table))
+    TableQuery &q = view.query;
+    if (q.empty() || !q.columns.isEmpty() || !db.tableExists(q.table))
         return view;
-    const QStringList columns = db.columnNames(view.table);
+    const QStringList columns = db.columnNames(q.table);
     if (!columns.contains(ClassRankColumn) || columns.contains(shown))
         return view;
-    QStringList list;
-    for (const QString &c : columns)
-        list << (c == ClassRankColumn ? quoteName(c) + QStringLiteral(" as ") + quoteName(shown) : quoteName(c));
-    view.sql = QStringLiteral("select ") + list.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
-               view.sql.mid(all.size());
+    q.columns = columns;
+    q.shownAs.insert(ClassRankColumn, shown);
     return view;
 }
 
 PositionView positionView(const PositionViewChoice &choice)
 {
     PositionView v;
+    TableQuery &q = v.query;
     const bool all = isAllChoice(choice.klass) || choice.klass.trimmed().isEmpty();
     const int m = all ? 0 : classOf(choice.klass.trimmed());
     const bool scoreOrder = choice.order == PositionViewChoice::ScoreDesc || choice.order == PositionViewChoice::ScoreAsc;
-    QString where;
     if (choice.classTable && !all && !scoreOrder) {
-        v.table = classPositionTableName(m);
+        q.table = classPositionTableName(m);
         v.caption = QString::number(m) + QStringLiteral("班位置分统计表");
     } else {
-        v.table = choice.positionsOnly ? PositionTable : ConversionTable;
+        q.table = choice.positionsOnly ? PositionTable : ConversionTable;
         const QString word = choice.positionsOnly ? QStringLiteral("位置分表") : QStringLiteral("位置分换算表");
         if (all) {
             v.caption = QStringLiteral("全年级") + word;
         } else {
-            where = QStringLiteral(" where classno(%1)=?").arg(quoteName(QStringLiteral("班级")));
-            v.params << m;
+            q.where(QStringLiteral("班级"), TableQuery::Match::Class, m);
             v.caption = QString::number(m) + QStringLiteral("班") + word;
         }
     }
-    QString order;
     switch (choice.order) {
-    case PositionViewChoice::Number:
-        order = quoteName(QStringLiteral("学号")) + QStringLiteral(" asc");
-        break;
-    case PositionViewChoice::TotalDesc:
-        order = quoteName(TotalColumn) + QStringLiteral(" desc");
-        break;
-    case PositionViewChoice::TotalAsc:
-        order = quoteName(TotalColumn) + QStringLiteral(" asc");
-        break;
-    case PositionViewChoice::CourseDesc:
-        order = QStringLiteral("val(%1) desc").arg(quoteName(choice.course));
-        break;
-    case PositionViewChoice::ScoreDesc:
-        order = quoteName(QStringLiteral("总分")) + QStringLiteral(" desc");
-        break;
-    case PositionViewChoice::ScoreAsc:
-        order = quoteName(QStringLiteral("总分")) + QStringLiteral(" asc");
-        break;
+    case PositionViewChoice::Number: q.orderBy(QStringLiteral("学号")); break;
+    case PositionViewChoice::TotalDesc: q.orderBy(TotalColumn, true); break;
+    case PositionViewChoice::TotalAsc: q.orderBy(TotalColumn); break;
+    case PositionViewChoice::CourseDesc: q.orderByNumber(choice.course, true); break;
+    case PositionViewChoice::ScoreDesc: q.orderBy(QStringLiteral("总分"), true); break;
+    case PositionViewChoice::ScoreAsc: q.orderBy(QStringLiteral("总分")); break;
     }
-    v.sql = QStringLiteral("select * from %1%2 order by %3, rowid").arg(quoteName(v.table), where, order);
     return v;
 }
 

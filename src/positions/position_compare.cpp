@@ -2,6 +2,7 @@
 // in 位置分对比, with the teachers of each class when asked for.
 #include "positions/positions.h"
 
+#include "settings/teachers.h"
 #include "state/database.h"
 #include "state/numbers.h"
 #include "state/schema.h"
@@ -68,13 +69,13 @@ PositionCompareResult positionComparison(Database &db, bool teachers)
         QHash<int, QVariantList> teacherOf;
         bool haveTeachers = false;
         if (teachers) {
-            if (db.tableExists(TeacherTable)) {
-                const QStringList have = db.columnNames(TeacherTable);
+            if (db.tableExists(tbl::teacher)) {
+                const QStringList have = db.columnNames(tbl::teacher);
                 QStringList cols = {quoteName(QStringLiteral("班级"))};
                 for (const QString &c : courses)
                     cols << (have.contains(c) ? quoteName(c) : QStringLiteral("null"));
                 const QueryResult q = db.query(QStringLiteral("select %1 from %2 order by rowid")
-                                                   .arg(cols.join(QLatin1Char(',')), quoteName(TeacherTable)));
+                                                   .arg(cols.join(QLatin1Char(',')), quoteName(tbl::teacher)));
                 for (const auto &row : q.rows) {
                     const int m = classOf(row[0]);
                     if (m >= 1 && m <= MaxClasses && !teacherOf.contains(m))

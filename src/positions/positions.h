@@ -15,6 +15,7 @@
 
 #include "state/all_choice.h"
 #include "state/global_state.h"
+#include "state/table_query.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,7 +34,6 @@ inline const QString PositionTable = QStringLiteral("位置分2");
 inline const QString RankedTable = QStringLiteral("位置分3");
 inline const QString ComparisonTable = QStringLiteral("位置分对比");
 inline const QString RulesTable = QStringLiteral("wzfinfo");
-inline const QString TeacherTable = QStringLiteral("teacher");
 inline const QString PositionSuffix = QStringLiteral("位置分");      // 语文 -> 语文位置分
 inline const QString TotalColumn = QStringLiteral("位置分总分");
 inline const QString RankColumn = QStringLiteral("位置分名次");
@@ -145,9 +145,7 @@ struct PositionViewChoice {
     bool classTable = false;    // 使用统计后的分班表 (with a class chosen)
 };
 struct PositionView {
-    QString table;  // the table shown
-    QString sql;
-    QVariantList params;
+    TableQuery query;  // its table is the table shown
     QString caption;
 };
 PositionView positionView(const PositionViewChoice &choice);

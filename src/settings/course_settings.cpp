@@ -156,7 +156,7 @@ void carryImport(Database &db, const QStringList &courses)
     for (int i = 0; i < target.size(); ++i)
         marks += i ? QStringLiteral(",?") : QStringLiteral("?");
     Statement ins = db.prepare(
-        QStringLiteral("insert into `xscj`(%1) values(%2)").arg(target.join(QLatin1Char(',')), marks));
+        QStringLiteral("insert into %1(%2) values(%3)").arg(quoteName(tbl::xscj), target.join(QLatin1Char(',')), marks));
     Statement read = db.prepare(
         QStringLiteral("select %1 from %2 order by rowid").arg(select.join(QLatin1Char(',')), quoteName(tbl::TestTable)));
     while (read.next()) {
@@ -227,7 +227,7 @@ FinishResult finishCourses(Database &db, bool newDatabase, bool importPending)
         } else {
             // A fresh copy of the current table, never a stale one.
             db.dropTableIfExists(tbl::tempxscj);
-            db.selectInto(tbl::tempxscj, QStringLiteral("select * from `xscj` order by rowid"));
+            db.selectInto(tbl::tempxscj, QStringLiteral("select * from %1 order by rowid").arg(quoteName(tbl::xscj)));
             db.dropTable(tbl::xscj);
             db.exec(xscjCreateSql(courses));
             const QStringList old = db.columnNames(tbl::tempxscj);
@@ -239,7 +239,8 @@ FinishResult finishCourses(Database &db, bool newDatabase, bool importPending)
             for (const QString &c : cols)
                 quoted << quoteName(c);
             const QString list = quoted.join(QLatin1Char(','));
-            db.exec(QStringLiteral("insert into `xscj`(%1) select %1 from `tempxscj` order by rowid").arg(list));
+            db.exec(QStringLiteral("insert into %1(%2) select %2 from %3 order by rowid")
+                        .arg(quoteName(tbl::xscj), list, quoteName(tbl::tempxscj)));
             // While the import rows are kept, a course set later takes them.
             if (db.tableExists(tbl::TestTable)) {
                 const QStringList imported = db.columnNames(tbl::TestTable);

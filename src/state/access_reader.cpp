@@ -13,23 +13,25 @@
 #include <QTime>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <mdbtools.h>
 
 // The file is read by libmdb in a child process (see isolated_read.h): a
-// damaged or hostile file may crash it there, and the program only hears
-// that the file could not be read. The child sends back one answer: an error
-// number (0 for none) followed by either the error's description or the
-// table names / the table.
+// damaged or hostile file may crash it there, loop or eat memory until the
+// child's limits stop it, and the program only hears that the file could
+// not be read. The child runs one of the works registered below and sends
+// back one answer: an error number (0 for none) followed by either the
+// error's description or the table names / the table.
 
 namespace qv {
 
 namespace {
 
-constexpr qint64 MaxAnswerBytes = qint64(1) << 30;  // what a child may send back
-constexpr int MaxSeconds = 600;                     // a damaged file may make libmdb loop
+constexpr qint64 MaxAnswerBytes = qint64(1) << 29;  // what a child may send back
 constexpr qint64 MaxCells = 50'000'000;             // rows × columns of one table
 constexpr int JetPage = 2048;                       // the smaller of the two page sizes
 // Room for one memo's text in UTF-8: the 65,535 characters Access lets a
@@ -398,23 +400,27 @@ QDataStream &operator>>(QDataStream &s, ForeignTable &t)
     return s;
 }
 
-// Runs `work` on the opened file in the child and reads its answer; any
-// failure of libmdb or of the child is "cannot be read".
-template <typename Result>
-Result inChild(const QString &path, const std::function<QByteArray(MdbHandle *)> &work)
+// In the child: opens the file named first in `args` and runs `work` on it;
+// any failure of libmdb is "cannot be read".
+QByteArray onOpenedFile(const QStringList &args, QByteArray (*work)(MdbHandle *, const QStringList &))
 {
-    const std::optional<QByteArray> got = runIsolated(
-        [&]() -> QByteArray {
-            try {
-                Handle mdb = openFile(path);
-                if (!mdb)
-                    return answer({dberr::CannotOpen, {}});
-                return work(mdb.get());
-            } catch (...) {
-                return answer({dberr::CannotOpen, {}});
-            }
-        },
-        MaxAnswerBytes, MaxSeconds);
+    try {
+        Handle mdb = openFile(args.value(0));
+        if (!mdb)
+            return answer({dberr::CannotOpen, {}});
+        return work(mdb.get(), args);
+    } catch (...) {
+        return answer({dberr::CannotOpen, {}});
+    }
+}
+
+// Runs the registered work `work` in the child on `args` (the file's path
+// first) and reads its answer; any failure of the child is "cannot be read".
+template <typename Result>
+Result inChild(const char *work, const QStringList &args)
+{
+    const QString path = args.value(0);
+    const std::optional<QByteArray> got = runIsolated(work, args, MaxAnswerBytes);
     if (!got)
         throw unreadable(path);
     QDataStream s(*got);
@@ -436,6 +442,41 @@ Result inChild(const QString &path, const std::function<QByteArray(MdbHandle *)>
     return r;
 }
 
+// ---- the works of the child: args are the path, then the table's name ----
+
+constexpr char TableNamesWork[] = "access-table-names";
+constexpr char TableWork[] = "access-table";
+
+QByteArray tableNamesIn(MdbHandle *mdb, const QStringList &)
+{
+    QStringList names;
+    for (MdbCatalogEntry *e : userTables(mdb))
+        names.append(fromUtf8(e->object_name));
+    return answer({}, [&](QDataStream &s) { s << names; });
+}
+
+QByteArray tableIn(MdbHandle *mdb, const QStringList &args)
+{
+    const QString table = args.value(1);
+    const QList<MdbCatalogEntry *> tables = userTables(mdb);
+    MdbCatalogEntry *found = nullptr;
+    for (MdbCatalogEntry *e : tables)
+        if (!found && fromUtf8(e->object_name) == table)
+            found = e;
+    for (MdbCatalogEntry *e : tables)
+        if (!found && fromUtf8(e->object_name).compare(table, Qt::CaseInsensitive) == 0)
+            found = e;
+    if (!found)
+        return answer({dberr::TableMissing, noTable(table).description()});
+    ForeignTable out;
+    const Answer a = readTable(mdb, found, out);
+    return answer(a, [&](QDataStream &s) { s << out; });
+}
+
+[[maybe_unused]] const bool worksRegistered =
+    registerIsolatedWork(TableNamesWork, [](const QStringList &args) { return onOpenedFile(args, tableNamesIn); }) &&
+    registerIsolatedWork(TableWork, [](const QStringList &args) { return onOpenedFile(args, tableIn); });
+
 }  // namespace
 
 bool isAccessFile(const QString &path)
@@ -449,32 +490,13 @@ bool isAccessFile(const QString &path)
 QStringList accessTableNames(const QString &path)
 {
     checkHeader(path);
-    return inChild<QStringList>(path, [](MdbHandle *mdb) {
-        QStringList names;
-        for (MdbCatalogEntry *e : userTables(mdb))
-            names.append(fromUtf8(e->object_name));
-        return answer({}, [&](QDataStream &s) { s << names; });
-    });
+    return inChild<QStringList>(TableNamesWork, {path});
 }
 
 ForeignTable readAccessTable(const QString &path, const QString &table)
 {
     checkHeader(path);
-    return inChild<ForeignTable>(path, [&](MdbHandle *mdb) {
-        const QList<MdbCatalogEntry *> tables = userTables(mdb);
-        MdbCatalogEntry *found = nullptr;
-        for (MdbCatalogEntry *e : tables)
-            if (!found && fromUtf8(e->object_name) == table)
-                found = e;
-        for (MdbCatalogEntry *e : tables)
-            if (!found && fromUtf8(e->object_name).compare(table, Qt::CaseInsensitive) == 0)
-                found = e;
-        if (!found)
-            return answer({dberr::TableMissing, noTable(table).description()});
-        ForeignTable out;
-        const Answer a = readTable(mdb, found, out);
-        return answer(a, [&](QDataStream &s) { s << out; });
-    });
+    return inChild<ForeignTable>(TableWork, {path, table});
 }
 
 }  // namespace qv

@@ -1,139 +1,182 @@
 #include "state/isolated_read.h"
 
+#include "state/isolated_platform.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QDeadlineTimer>
-#include <QtGlobal>
-
-#if defined(Q_OS_WIN)
-
-namespace qv {
-
-std::optional<QByteArray> runIsolated(const std::function<QByteArray()> &work, qint64 maxBytes, int)
-{
-    // No fork on Windows: the work runs here. Its answer is still bounded.
-    QByteArray out = work();
-    if (out.size() > maxBytes)
-        return std::nullopt;
-    return out;
-}
-
-}  // namespace qv
-
-#else
-
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
+#include <QHash>
+#include <QIODevice>
+#include <QProcess>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <poll.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 
 namespace qv {
+
+const char IsolatedChildCommand[] = "--qv-isolated-child";
 
 namespace {
 
-// Writes all bytes; false when the reader went away.
-bool writeAll(int fd, const char *data, qint64 size)
+constexpr quint32 RequestMagic = 0x51564931;  // "QVI1"
+constexpr quint64 MaxRequestBytes = 1 << 20;
+
+// How the child ends; only Answered comes with an answer.
+enum ChildExit { Answered = 0, WorkFailed = 1, BadRequest = 2, ParentGone = 3 };
+
+QHash<QByteArray, IsolatedWork> &works()
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(qMin<qint64>(size, 1 << 20)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
+    static QHash<QByteArray, IsolatedWork> all;
+    return all;
 }
+
+QString &programOverride()
+{
+    static QString path;
+    return path;
+}
+
+QByteArray lengthBytes(quint64 size)
+{
+    QByteArray head(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        head[i] = char((size >> (8 * i)) & 0xff);
+    return head;
+}
+
+quint64 lengthOf(const char *head)
+{
+    quint64 size = 0;
+    for (int i = 0; i < 8; ++i)
+        size |= quint64(quint8(head[i])) << (8 * i);
+    return size;
+}
+
+// The child: reads its request, runs the work, writes the answer.
+int serve()
+{
+    std::FILE *answer = isolated::takeAnswerStream();
+    if (!answer)
+        return BadRequest;
+    isolated::dieWithParent();
+    char head[8];
+    if (std::fread(head, 1, 8, stdin) != 8)
+        return BadRequest;
+    const quint64 size = lengthOf(head);
+    if (size > MaxRequestBytes)
+        return BadRequest;
+    QByteArray request(qsizetype(size), '\0');
+    if (size > 0 && std::fread(request.data(), 1, size_t(size), stdin) != size)
+        return BadRequest;
+    QDataStream s(request);
+    s.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    QByteArray name;
+    QStringList args;
+    qint64 memory = 0;
+    s >> magic >> name >> args >> memory;
+    const IsolatedWork work = works().value(name);
+    if (s.status() != QDataStream::Ok || magic != RequestMagic || !work)
+        return BadRequest;
+    // The parent holds the other end of standard input open while it waits:
+    // when it ends, so does the child, wherever the work is.
+    std::thread([] {
+        char c;
+        while (std::fread(&c, 1, 1, stdin) == 1) {
+        }
+        std::_Exit(ParentGone);
+    }).detach();
+    if (memory > 0)
+        isolated::limitMemory(memory);
+    QByteArray out;
+    try {
+        out = work(args);
+    } catch (...) {
+        return WorkFailed;
+    }
+    const QByteArray length = lengthBytes(quint64(out.size()));
+    const bool sent = std::fwrite(length.constData(), 1, 8, answer) == 8 &&
+                      std::fwrite(out.constData(), 1, size_t(out.size()), answer) == size_t(out.size()) &&
+                      std::fflush(answer) == 0;
+    return sent ? Answered : WorkFailed;
+}
+
+int remainingMs(const QDeadlineTimer &deadline) { return int(qBound(qint64(0), deadline.remainingTime(), qint64(1000))); }
 
 }  // namespace
 
-std::optional<QByteArray> runIsolated(const std::function<QByteArray()> &work, qint64 maxBytes, int seconds)
+bool registerIsolatedWork(const char *name, IsolatedWork work)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
+    works().insert(QByteArray(name), work);
+    return true;
+}
+
+void setIsolatedProgram(const QString &path) { programOverride() = path; }
+
+bool isolatedMemoryIsCapped() { return isolated::memoryCanBeLimited(); }
+
+QByteArray isolatedRequest(const char *name, const QStringList &args, qint64 maxMemory)
+{
+    QByteArray request;
+    QDataStream s(&request, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << RequestMagic << QByteArray(name) << args << maxMemory;
+    return lengthBytes(quint64(request.size())) + request;
+}
+
+void serveIsolatedChild(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], IsolatedChildCommand) == 0)
+        std::_Exit(serve());
+}
+
+std::optional<QByteArray> runIsolated(const char *name, const QStringList &args, qint64 maxBytes, int seconds,
+                                      qint64 maxMemory)
+{
+    QString program = programOverride();
+    if (program.isEmpty() && QCoreApplication::instance())
+        program = QCoreApplication::applicationFilePath();
+    if (program.isEmpty())
         return std::nullopt;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
+    const QDeadlineTimer deadline(qint64(seconds) * 1000);
+    QProcess child;
+    child.setProgram(program);
+    child.setArguments({QString::fromLatin1(IsolatedChildCommand)});
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QIODevice::ReadWrite);
+    if (!child.waitForStarted(int(qMax<qint64>(deadline.remainingTime(), 0))))
         return std::nullopt;
-    }
-    if (pid == 0) {
-        // The child: do the work, send its length and bytes, leave without
-        // running the program's exit handlers.
-        ::close(fds[0]);
-        // What the library says about a damaged file is of no use here.
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        if (devNull >= 0) {
-            ::dup2(devNull, 1);
-            ::dup2(devNull, 2);
-        }
-        QByteArray out;
-        try {
-            out = work();
-        } catch (...) {
-            ::_exit(1);
-        }
-        const quint64 size = quint64(out.size());
-        char head[8];
-        for (int i = 0; i < 8; ++i)
-            head[i] = char((size >> (8 * i)) & 0xff);
-        const bool ok = writeAll(fds[1], head, 8) && writeAll(fds[1], out.constData(), out.size());
-        ::close(fds[1]);
-        ::_exit(ok ? 0 : 1);
-    }
-    ::close(fds[1]);
+    child.write(isolatedRequest(name, args, maxMemory));
     QByteArray got;
     bool failed = false;
-    const QDeadlineTimer deadline(qint64(seconds) * 1000);
-    char buf[65536];
     for (;;) {
         if (deadline.hasExpired()) {
             failed = true;
             break;
         }
-        pollfd p{fds[0], POLLIN, 0};
-        const int r = ::poll(&p, 1, int(qMin<qint64>(deadline.remainingTime(), 1000)));
-        if (r < 0 && errno != EINTR) {
-            failed = true;
-            break;
-        }
-        if (r <= 0)
-            continue;
-        const ssize_t n = ::read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            failed = true;
-            break;
-        }
-        if (n == 0)
-            break;
-        got.append(buf, qsizetype(n));
+        const bool more = child.waitForReadyRead(remainingMs(deadline));
+        got += child.readAllStandardOutput();
         if (got.size() > maxBytes + 8) {
             failed = true;
             break;
         }
+        if (child.state() == QProcess::NotRunning)
+            break;
+        if (!more)
+            child.waitForFinished(remainingMs(deadline));
     }
-    ::close(fds[0]);
-    if (failed)
-        ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || got.size() < 8)
+    if (failed) {
+        child.kill();
+        child.waitForFinished(5000);
         return std::nullopt;
-    quint64 size = 0;
-    for (int i = 0; i < 8; ++i)
-        size |= quint64(quint8(got[i])) << (8 * i);
-    if (size != quint64(got.size() - 8))
+    }
+    got += child.readAllStandardOutput();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != Answered || got.size() < 8)
+        return std::nullopt;
+    if (lengthOf(got.constData()) != quint64(got.size() - 8))
         return std::nullopt;
     return got.mid(8);
 }
 
 }  // namespace qv
-
-#endif

@@ -10,9 +10,21 @@ TableQuery &TableQuery::where(const QString &column, Match match, const QVariant
     return *this;
 }
 
+TableQuery &TableQuery::select(const QStringList &names)
+{
+    columns = names;
+    return *this;
+}
+
 TableQuery &TableQuery::orderBy(const QString &column, bool descending)
 {
-    order.push_back({column, descending});
+    order.push_back({column, descending, false});
+    return *this;
+}
+
+TableQuery &TableQuery::orderByNumber(const QString &column, bool descending)
+{
+    order.push_back({column, descending, true});
     return *this;
 }
 
@@ -54,7 +66,8 @@ QString TableQuery::clauses() const
         parts << QStringLiteral("where ") + conditions.join(QStringLiteral(" and "));
     QStringList keys;
     for (const Order &o : order)
-        keys << quoteName(o.column) + (o.descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+        keys << (o.numeric ? QStringLiteral("val(%1)").arg(quoteName(o.column)) : quoteName(o.column)) +
+                    (o.descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
     keys << QStringLiteral("rowid");
     parts << QStringLiteral("order by ") + keys.join(QStringLiteral(", "));
     if (limit >= 0)
@@ -75,9 +88,25 @@ QVariantList TableQuery::params() const
     return out;
 }
 
+namespace {
+
+QString columnList(const QStringList &columns, const QMap<QString, QString> &shownAs)
+{
+    if (columns.isEmpty())
+        return QStringLiteral("*");
+    QStringList names;
+    for (const QString &c : columns) {
+        const auto it = shownAs.constFind(c);
+        names << (it == shownAs.constEnd() ? quoteName(c) : quoteName(c) + QStringLiteral(" as ") + quoteName(*it));
+    }
+    return names.join(QLatin1Char(','));
+}
+
+}  // namespace
+
 QString TableQuery::selectSql() const
 {
-    return QStringLiteral("select * from %1 %2").arg(quoteName(table), clauses());
+    return QStringLiteral("select %1 from %2 %3").arg(columnList(columns, shownAs), quoteName(table), clauses());
 }
 
 QString TableQuery::rowidSql() const
@@ -87,7 +116,8 @@ QString TableQuery::rowidSql() const
 
 QString TableQuery::selectWithRowidSql(const QString &rowidAlias) const
 {
-    return QStringLiteral("select rowid as %1, * from %2 %3").arg(quoteName(rowidAlias), quoteName(table), clauses());
+    return QStringLiteral("select rowid as %1, %2 from %3 %4")
+        .arg(quoteName(rowidAlias), columnList(columns, shownAs), quoteName(table), clauses());
 }
 
 }  // namespace qv

@@ -1,10 +1,12 @@
-// A query of one table as grids and exports read it: the table, filters with
-// bound values, an order (the rowid always closes it, so equal keys keep
-// table order) and an optional limit. Its statement is built only here, every
+// A query of one table as grids and exports read it: the table, its columns
+// (all, or a list), filters with bound values, an order (by value or by the
+// number a text holds; the rowid always closes it, so equal keys keep table
+// order) and an optional limit. Its statement is built only here, every
 // table and column name through quoteName and every value bound, so no piece
 // of SQL travels between windows, grids and exports as text.
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,10 +34,13 @@ struct TableQuery {
     struct Order {
         QString column;
         bool descending = false;
+        bool numeric = false;  // by val(column): "9" before "10", a text that is no number as 0
         bool operator==(const Order &) const = default;
     };
 
     QString table;
+    QStringList columns;      // the columns read, in this order; every column when empty
+    QMap<QString, QString> shownAs;  // a listed column read under another name
     QVector<Filter> filters;  // all must hold
     QVector<Order> order;     // then rowid
     qint64 limit = -1;        // no limit when negative
@@ -46,7 +51,9 @@ struct TableQuery {
     TableQuery(const QString &table) : table(table) {}
 
     TableQuery &where(const QString &column, Match match, const QVariant &value);
+    TableQuery &select(const QStringList &names);
     TableQuery &orderBy(const QString &column, bool descending = false);
+    TableQuery &orderByNumber(const QString &column, bool descending = false);
     TableQuery &limitTo(qint64 count, qint64 skip = 0);
 
     bool empty() const { return table.isEmpty(); }
@@ -56,11 +63,11 @@ struct TableQuery {
     // name; its values, in the order of their marks, come from params().
     QString clauses() const;
     QVariantList params() const;
-    // Every column of the table.
+    // The columns of the query (every column when it names none).
     QString selectSql() const;
     // The rowid alone.
     QString rowidSql() const;
-    // The rowid (named `rowidAlias`) and then every column, as an editable grid reads it.
+    // The rowid (named `rowidAlias`) and then the columns, as an editable grid reads it.
     QString selectWithRowidSql(const QString &rowidAlias) const;
 };
 

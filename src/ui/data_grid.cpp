@@ -34,20 +34,12 @@ void SqlTableModel::setDatabase(const QString &path, const QString &password)
     password_ = password;
 }
 
-void SqlTableModel::setQuery(const QString &sql, const QVariantList &params)
-{
-    sql_ = sql;
-    params_ = params;
-    query_ = TableQuery();
-    hasRowid_ = false;
-}
-
 void SqlTableModel::setTable(const TableQuery &query)
 {
     query_ = query;
     params_ = query.params();
     hasRowid_ = true;
-    sql_ = query.selectWithRowidSql(RowidColumn);
+    sql_ = query.empty() ? QString() : query.selectWithRowidSql(RowidColumn);
 }
 
 void SqlTableModel::release() { db_.reset(); }

@@ -27,10 +27,8 @@ public:
 
     // The database the model reads (its own connection).
     void setDatabase(const QString &path, const QString &password);
-    // A read-only statement made by engine code (values as "?" in params).
-    void setQuery(const QString &sql, const QVariantList &params = {});
-    // All columns of one table, filtered and ordered by the query. Such a
-    // model can write edits and delete rows.
+    // The columns of one table, filtered and ordered by the query (an empty
+    // query: no rows). Such a model can write edits and delete rows.
     void setTable(const TableQuery &query);
     // Re-runs the query; false (and an empty model) when it fails.
     bool refresh();
@@ -63,7 +61,7 @@ public:
     QVariant rawValue(int row, int column) const;
     QVariant rawValue(int row, const QString &column) const { return rawValue(row, columnIndex(column)); }
     // The rowid of a row the model has reached in the query of setTable (its
-    // page is read when needed); 0 beyond the rows, or after setQuery.
+    // page is read when needed); 0 beyond the rows.
     qint64 rowidAt(int row) const;
 
     void setEditable(bool on) { editable_ = on; }
@@ -142,7 +140,6 @@ public:
     QTableView *view() const { return view_; }
 
     void setDatabase(const QString &path, const QString &password) { model_->setDatabase(path, password); }
-    void setQuery(const QString &sql, const QVariantList &params = {}) { model_->setQuery(sql, params); }
     void setTable(const TableQuery &query) { model_->setTable(query); }
     bool refresh();
     void release() { model_->release(); }

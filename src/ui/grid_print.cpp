@@ -2,6 +2,7 @@
 
 #include "ui/data_grid.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "ui/prompter.h"
 #include "state/database.h"
 #include "state/global_state.h"

@@ -2,6 +2,7 @@
 // it as a PDF (the painting itself is in output/page_render.cpp).
 #include "output/page_render.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 
 #include "ui/prompter.h"
 

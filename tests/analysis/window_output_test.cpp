@@ -4,6 +4,7 @@
 
 #include "ui/grid_print.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "output/sheet_reader.h"
 
 #include <QCheckBox>

@@ -6,6 +6,7 @@
 #include "comparison/formcjzs.h"
 #include "comparison/trend.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "output/sheet_reader.h"
 #include "trend_support.h"
 

@@ -5,6 +5,7 @@
 #include "comparison/formmcd.h"
 #include "comparison/rank_segments.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "output/sheet_reader.h"
 #include "ui/chart_panel.h"
 #include "ui/help_window.h"

@@ -6,6 +6,7 @@
 #include "comparison/formxddb.h"
 #include "comparison/selected_students.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "output/sheet_reader.h"
 #include "ui/chart_panel.h"
 #include "ui/grid_print.h"

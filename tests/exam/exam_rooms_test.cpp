@@ -324,7 +324,7 @@ TEST(ExamRooms, ViewsAndFindBindWhatIsTyped)
     ASSERT_TRUE(exam::generate(*db, options(exam::Order::Total)).ok());
     EXPECT_EQ(exam::markSheetCourses(*db), (QStringList{"语文", "数学"}));
 
-    const auto rows = [&](const exam::View &v) { return db->query(v.sql, v.params); };
+    const auto rows = [&](const TableQuery &v) { return db->query(v.selectSql(), v.params()); };
     // Class 3 by the one class rule: "03" and "3班".
     auto q = rows(exam::roomView(3));
     ASSERT_EQ(q.size(), 2);
@@ -338,7 +338,7 @@ TEST(ExamRooms, ViewsAndFindBindWhatIsTyped)
     EXPECT_EQ(q.columns.size(), 7);
     ASSERT_EQ(q.size(), 1);
     for (const QString bad : {"物理", "' or '1'='1", "学号", "总分"})
-        EXPECT_TRUE(exam::markSheetView(*db, 0, bad).sql.isEmpty()) << bad.toStdString();
+        EXPECT_TRUE(exam::markSheetView(*db, 0, bad).empty()) << bad.toStdString();
     EXPECT_EQ(exam::badCourseMessage(" 物理 "), "登分册里没有“物理”这门课程，请在下拉列表中选择一门课程！");
     EXPECT_EQ(exam::badCourseMessage("  "), "请在下拉列表中选择一门课程！");
 
@@ -357,9 +357,9 @@ TEST(ExamRooms, ViewsAndFindBindWhatIsTyped)
         {exam::FindBy::Name, "' or '1'='1", ""},
     };
     for (const Find &f : finds) {
-        const exam::View v = exam::findStudent(*db, f.by, f.typed);
+        const TableQuery v = exam::findStudent(*db, f.by, f.typed);
         if (f.found.isEmpty()) {
-            EXPECT_TRUE(v.sql.isEmpty()) << f.typed.toStdString();
+            EXPECT_TRUE(v.empty()) << f.typed.toStdString();
             continue;
         }
         q = rows(v);

@@ -5,6 +5,7 @@
 #include "entry/frmmain.h"
 #include "exam/frmxyc.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "start/open_existing.h"
 #include "state/database.h"
 #include "state/global_state.h"

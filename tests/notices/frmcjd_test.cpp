@@ -6,6 +6,7 @@
 #include "entry/find_student.h"
 #include "notices/frmcjd.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "positions/positions_support.h"
 #include "ui/help_window.h"
 #include "ui/student_lookup.h"

@@ -4,6 +4,7 @@
 #include "ui/data_grid.h"
 #include "ui/grid_print.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "settings/frmcjkc.h"
 #include "state/database.h"
 #include "state/global_state.h"
@@ -191,18 +192,18 @@ struct GridPrint : ::testing::Test {
     std::unique_ptr<Database> db;
     DataGrid grid;
     void SetUp() override { db = f.gradeDb(QStringLiteral("g.mdb"), {{QStringLiteral("语文")}}); }
-    void show(const QString &sql)
+    void show(const TableQuery &query)
     {
         grid.setCaption(QStringLiteral("表"));
         grid.setDatabase(f.file(QStringLiteral("g.mdb")), {});
-        grid.setQuery(sql);
+        grid.setTable(query);
         grid.refresh();
     }
 };
 
 TEST_F(GridPrint, BandSettingsFooterHasOnlyThePageNumber)
 {
-    show(QStringLiteral("select * from fsdinfo"));
+    show(TableQuery(QStringLiteral("fsdinfo")));
     PreviewSpy spy(&grid);
     p.no();
     printGrid(&grid, gridprint::bandSettings());
@@ -217,8 +218,10 @@ TEST_F(GridPrint, WideAndLongGridsGoOnAcrossAndDownThePages)
     QStringList cols;
     for (int c = 0; c < 12; ++c)
         cols << QStringLiteral("'r' || i || 'c%1' as \"列%1\"").arg(c);
-    show(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100) select %1 from n")
-             .arg(cols.join(QLatin1Char(','))));
+    db->exec(QStringLiteral("create table wide as with recursive n(i) as (select 1 union all select i + 1 from n where i < 100) "
+                            "select %1 from n")
+                 .arg(cols.join(QLatin1Char(','))));
+    show(TableQuery(QStringLiteral("wide")));
     ASSERT_EQ(grid.totalRows(), 100);
     const int px = int(45 / 25.4 * grid.view()->logicalDpiX());
     for (int c = 0; c < 12; ++c)

@@ -3,6 +3,7 @@
 // commands and what it says the user did.
 #include "output/page_render.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "support/scripted_prompter.h"
 
 #include <QAction>

@@ -98,7 +98,7 @@ TEST(PositionWindow, TheThreeStepsThroughTheButtons)
     w.Cmdscwzf->click();
     EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
     EXPECT_TRUE(w.Commandtj->isEnabled());
-    EXPECT_EQ(w.Current.table, "位置分");
+    EXPECT_EQ(w.Current.query.table, "位置分");
     EXPECT_EQ(column(w.TDBGrid1, "学号").mid(0, 6), (QStringList{"302", "101", "201", "102", "202", "301"}));
 
     w.Check1[0]->click();
@@ -107,7 +107,7 @@ TEST(PositionWindow, TheThreeStepsThroughTheButtons)
     w.Commandtj->click();
     EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
     EXPECT_TRUE(w.Commanddb->isEnabled());
-    EXPECT_EQ(w.Current.table, "位置分2");
+    EXPECT_EQ(w.Current.query.table, "位置分2");
     EXPECT_EQ(column(w.TDBGrid1, "姓名").last(), "=A人数");
     EXPECT_EQ(w.ClassPresent[2], true);
     for (int n : {1, 2, 3})
@@ -127,7 +127,7 @@ TEST(PositionWindow, TheThreeStepsThroughTheButtons)
     w.Optionkcjx->click();
     EXPECT_FALSE(w.Combokc->isHidden());
     w.Cmdwzfck->click();
-    EXPECT_EQ(w.Current.table, "3班位置分");
+    EXPECT_EQ(w.Current.query.table, "3班位置分");
     EXPECT_EQ(w.TDBGrid1->caption(), "3班位置分统计表");
     w.Checkwzfbj->click();
     EXPECT_TRUE(w.Optionzfjx->isEnabled());
@@ -150,7 +150,7 @@ TEST(PositionWindow, StatisticsFollowTheChosenOrderAndNameTheClassRank)
     ASSERT_TRUE(w.Optionjx->isChecked());
     w.Commandtj->click();
     EXPECT_TRUE(p.boxes.isEmpty()) << p.texts().join('|').toStdString();
-    EXPECT_EQ(w.Current.table, "位置分2");
+    EXPECT_EQ(w.Current.query.table, "位置分2");
     EXPECT_EQ(w.TDBGrid1->caption(), "全年级位置分表");
     EXPECT_EQ(column(w.TDBGrid1, "学号").mid(0, 6), (QStringList{"302", "101", "102", "201", "202", "301"}));
     // Another order chosen before 生成统计 is the one shown after it.
@@ -163,7 +163,7 @@ TEST(PositionWindow, StatisticsFollowTheChosenOrderAndNameTheClassRank)
     w.Combobj->setCurrentText("1");
     w.Checkwzfbj->click();
     w.Cmdwzfck->click();
-    EXPECT_EQ(w.Current.table, "1班位置分");
+    EXPECT_EQ(w.Current.query.table, "1班位置分");
     QStringList headers;
     for (int c = 0; c < w.TDBGrid1->model()->columnCount(); ++c)
         headers << w.TDBGrid1->model()->headerData(c, Qt::Horizontal).toString();

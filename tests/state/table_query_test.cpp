@@ -26,12 +26,14 @@ TEST(TableQuery, ClausesAndTheirValues)
         {TableQuery("fsdinfo").where("课程", Match::Equals, "语文").limitTo(1, 4),
          "where `课程`=? order by rowid limit ? offset ?", {"语文", 1, 4}},
         {TableQuery("a`b").orderBy("c`d").limitTo(2), "order by `c``d` asc, rowid limit ?", {2}},
+        {TableQuery("位置分").orderByNumber("语文", true).orderBy("学号"), "order by val(`语文`) desc, `学号` asc, rowid", {}},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.query.clauses(), c.clauses);
         EXPECT_EQ(c.query.params(), c.params) << c.clauses.toStdString();
     }
     EXPECT_EQ(TableQuery("a`b").selectSql(), "select * from `a``b` order by rowid");
+    EXPECT_EQ(TableQuery("登分册").select({"考号", "语`文"}).selectSql(), "select `考号`,`语``文` from `登分册` order by rowid");
     EXPECT_TRUE(TableQuery().empty());
 }
 
@@ -54,4 +56,24 @@ TEST(TableQuery, RunsWithHostileNamesAndValues)
     EXPECT_TRUE(db->query(hostile.selectSql(), hostile.params()).rows.isEmpty());
     q.limitTo(1, 2);
     EXPECT_EQ(db->scalar(q.rowidSql(), q.params())->toLongLong(), 4);
+}
+
+// A list of columns reads those columns in its order; a numeric order sorts
+// texts by the numbers they hold ("9" before "10"), equal ones in table order.
+TEST(TableQuery, ColumnsAndNumericOrder)
+{
+    test::Fixture fx;
+    auto db = Database::create(fx.file("q.mdb"));
+    db->exec("create table t(`学号` text, `姓名` text, `语文` text)");
+    db->exec("insert into t values('1', '甲', '10'), ('2', '乙', '9'), ('3', '丙', '10'), ('4', '丁', '')");
+    TableQuery q("t");
+    q.select({"姓名", "学号"}).orderByNumber("语文", true);
+    const QueryResult r = db->query(q.selectSql(), q.params());
+    EXPECT_EQ(r.columns, (QStringList{"姓名", "学号"}));
+    QStringList names;
+    for (const auto &row : r.rows)
+        names << row[0].toString();
+    EXPECT_EQ(names, (QStringList{"甲", "丙", "乙", "丁"}));
+    EXPECT_EQ(db->query(q.orderBy("学号").selectWithRowidSql("rid"), q.params()).columns,
+              (QStringList{"rid", "姓名", "学号"}));
 }
