@@ -245,6 +245,10 @@ void Frmcjfx::buildUi()
     Commandcjzs = makeButton(this, "Commandcjzs", QStringLiteral("历次成绩走势"),
                          QStringLiteral("自动关联多次考试成绩，生成成绩走势图，极方便评价学生学业发展状况。"));
     commandwzf = makeButton(this, "commandwzf", QStringLiteral("位置分分析"), QStringLiteral("位置分或位置等次的换算与分析"));
+    Commandjtb = makeButton(this, "Commandjtb", QStringLiteral("进退步"),
+                            QStringLiteral("与上一次考试比较，看每个学生的年级名次进步或退步了多少，以及各班的进退步人数。"));
+    Commandljs = makeButton(this, "Commandljs", QStringLiteral("临界生"),
+                            QStringLiteral("找出总分在分数线上下几名以内的学生，以及他们的薄弱学科。"));
     for (QPushButton *b : {Commandcjzs, commandwzf}) {
         QFont f = b->font();
         f.setBold(true);
@@ -383,9 +387,9 @@ void Frmcjfx::buildBandFrame()
     grids->addLayout(gridOpts);
 
     auto *nav = new QGridLayout;
-    const QList<QPushButton *> navButtons = {Command5, Commandmcd, Commandxdxs, Commandcjzs, commandwzf, Command8,
-                                             Command2, Commandexcel, Commandprintpreview, Commandhelp, Commandjsq,
-                                             Command12, Command11};
+    const QList<QPushButton *> navButtons = {Command5, Commandmcd, Commandxdxs, Commandcjzs, Commandjtb, Commandljs,
+                                             commandwzf, Command8, Command2, Commandexcel, Commandprintpreview,
+                                             Commandhelp, Commandjsq, Command12, Command11};
     for (int i = 0; i < navButtons.size(); ++i)
         nav->addWidget(navButtons[i], i / 2, i % 2);
     // The find frame has its place kept while it is closed, so opening it
@@ -453,6 +457,8 @@ void Frmcjfx::connectCommands()
     connect(Command2, &QPushButton::clicked, this, [this] { handOver(Win::ExamPrep); });
     connect(Commandxdxs, &QPushButton::clicked, this, [] { showBeside(Win::StudentCompare); });
     connect(Commandcjzs, &QPushButton::clicked, this, [] { showBeside(Win::Trend); });
+    connect(Commandjtb, &QPushButton::clicked, this, [] { showBeside(Win::Progress); });
+    connect(Commandljs, &QPushButton::clicked, this, [] { showBeside(Win::Borderline); });
 
     // Band settings frame.
     Labelfsdsz->installEventFilter(this);
@@ -562,7 +568,8 @@ void Frmcjfx::enableAnalysisCommands(bool on)
     // A command whose window is not part of the program yet stays off.
     const QList<QPair<QPushButton *, Win>> windows = {
         {Commandcjzs, Win::Trend},    {commandwzf, Win::Positions},     {Commandxdxs, Win::StudentCompare},
-        {Command8, Win::Notices},     {Command5, Win::ClassCompare},    {Commandmcd, Win::RankSegments}};
+        {Command8, Win::Notices},     {Command5, Win::ClassCompare},    {Commandmcd, Win::RankSegments},
+        {Commandjtb, Win::Progress},  {Commandljs, Win::Borderline}};
     // Until the tables are made, a command's tooltip says so.
     const QString need = QStringLiteral("请先按“生成统计表”");
     for (const auto &[b, w] : windows) {

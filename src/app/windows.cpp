@@ -3,6 +3,8 @@
 #include "analysis/frmcjfx.h"
 #include "comparison/formchart.h"
 #include "comparison/formcjzs.h"
+#include "comparison/formjtb.h"
+#include "comparison/formljs.h"
 #include "comparison/formmcd.h"
 #include "comparison/formxddb.h"
 #include "comparison/frmdbtj.h"
@@ -40,6 +42,8 @@ void registerAllWindows()
     registerWindow(Win::ClassCompare, [] { return new Frmdbtj; });
     registerWindow(Win::ClassChart, [] { return new Formchart; });
     registerWindow(Win::Trend, [] { return new Formcjzs; });
+    registerWindow(Win::Progress, [] { return new Formjtb; });
+    registerWindow(Win::Borderline, [] { return new Formljs; });
 }
 
 }  // namespace qv

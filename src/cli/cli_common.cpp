@@ -1,6 +1,7 @@
 #include "cli/cli_common.h"
 
 #include "state/database.h"
+#include "state/numbers.h"
 #include "state/schema.h"
 
 #include <QDir>
@@ -103,6 +104,14 @@ std::unique_ptr<Database> openGradeDb(const QString &path, const QString &passwo
         return nullptr;
     }
     return db;
+}
+
+QString tsvCell(const QVariant &v)
+{
+    QString t = shownText(v);
+    t.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    t.remove(QLatin1Char('\r'));
+    return t;
 }
 
 }  // namespace qv::cli

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -51,5 +52,9 @@ bool fileThere(const QString &path);
 // (null, with the exit code in *exitCode). The --password hint is left out
 // when a password was given, the file name when the error already names it.
 std::unique_ptr<Database> openGradeDb(const QString &path, const QString &password, int *exitCode);
+
+// A stored value as one cell of a tab-separated line: shown as the grids
+// show it, a tab or line break inside it turned into a blank.
+QString tsvCell(const QVariant &v);
 
 }  // namespace qv::cli

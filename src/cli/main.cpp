@@ -413,6 +413,24 @@ int runTrend(const QStringList &args);
 int runExam(const QStringList &args);
 int runNext(const QStringList &args);
 
+// qorvane-cli progress and borderline (cli/progress.cpp, cli/borderline.cpp):
+// each reads its own --help.
+int runProgress(const QStringList &args);
+int runBorderline(const QStringList &args);
+QString progressHelpText();
+QString borderlineHelpText();
+
+namespace {
+// The whole usage: the commands with files of their own go before --help.
+QByteArray fullHelp()
+{
+    QString t = QString::fromUtf8(helpText);
+    t.insert(t.indexOf(QStringLiteral("  qorvane-cli --help")),
+             progressHelpText() + QLatin1Char('\n') + borderlineHelpText() + QLatin1Char('\n'));
+    return t.toUtf8();
+}
+}  // namespace
+
 int main(int argc, char **argv)
 {
     // Started as the reading child of an Access import: serve it and end.
@@ -439,15 +457,19 @@ int main(int argc, char **argv)
     QStringList args = app->arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h") ||
         args.first() == QLatin1String("help")) {
-        std::fputs(helpText, args.isEmpty() ? stderr : stdout);
+        std::fputs(fullHelp().constData(), args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? Usage : Ok;
     }
     const QString command = args.takeFirst();
+    if (command == QLatin1String("progress"))
+        return runProgress(args);
+    if (command == QLatin1String("borderline"))
+        return runBorderline(args);
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         // Only this command's part of the manual; the whole of it for a
         // command it does not know.
         const QString part = commandHelp(command);
-        std::fputs(part.isEmpty() ? helpText : part.toUtf8().constData(), stdout);
+        std::fputs(part.isEmpty() ? fullHelp().constData() : part.toUtf8().constData(), stdout);
         return Ok;
     }
     if (command == QLatin1String("demo"))
@@ -476,5 +498,5 @@ int main(int argc, char **argv)
         return runTrend(args);
     if (command == QLatin1String("segments"))
         return runSegments(args);
-    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print、compare、chart、segments、trend、exam、next。").arg(command));
+    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print、compare、chart、segments、trend、progress、borderline、exam、next。").arg(command));
 }

@@ -114,6 +114,8 @@ std::optional<ExamRow> readFromAccess(const Exam &exam, const QString &typed, co
     return row;
 }
 
+}  // namespace
+
 // An earlier file of this program, asking for its password while it needs one.
 std::unique_ptr<Database> openEarlier(const Exam &exam, const LinkCallbacks &callbacks)
 {
@@ -138,8 +140,6 @@ std::unique_ptr<Database> openEarlier(const Exam &exam, const LinkCallbacks &cal
             return nullptr;  // the user gave up: this exam is left out
     }
 }
-
-}  // namespace
 
 QString earlierLabel(int n) { return QStringLiteral("第%1次").arg(n); }
 QString currentLabel() { return QStringLiteral("本次"); }

@@ -16,6 +16,7 @@
 #include <QVariantList>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qv {
@@ -84,6 +85,11 @@ struct TrendTable {
     QVector<QVariantList> rows;
     QStringList skipped;  // labels of the exams that were left out
 };
+
+// An earlier grade database of this program opened for reading, its
+// password asked through the callbacks while it needs one; nullptr after
+// telling why it cannot be used, or when no password was given.
+std::unique_ptr<Database> openEarlier(const Exam &exam, const LinkCallbacks &callbacks);
 
 // The student's row of 级名次 in one exam (columns as that file names them),
 // or nullopt after telling why the exam is left out.

@@ -71,7 +71,7 @@ QWidget *openWindow(Win id)
 void closeCompanionWindows()
 {
     for (Win id : {Win::ClassChart, Win::Trend, Win::RankSegments, Win::StudentCompare, Win::Find, Win::Teacher,
-                   Win::PositionSettings, Win::SingleSubject}) {
+                   Win::PositionSettings, Win::SingleSubject, Win::Progress, Win::Borderline}) {
         if (QWidget *w = openWindow(id))
             w->close();
     }

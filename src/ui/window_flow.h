@@ -35,6 +35,8 @@ enum class Win {
     StudentCompare,
     ClassCompare,
     Positions,
+    Progress,    // 进退步
+    Borderline,  // 临界生
 };
 
 using WindowFactory = std::function<QWidget *()>;
