@@ -85,8 +85,8 @@ int runProgress(const QStringList &args)
     }
 
     try {
-        QVariantList params;
-        const QueryResult q = db->query(progress::viewSql(0, progress::Order::Rank, &params), params);
+        const TableQuery view = progress::viewQuery(0, progress::Order::Rank);
+        const QueryResult q = db->query(view.selectSql(), view.params());
         out(q.columns.join(QLatin1Char('\t')));
         for (const QVector<QVariant> &row : q.rows) {
             QStringList cells;

@@ -153,9 +153,8 @@ void Formjtb::showTable()
         TDBGrid1->setCaption(QString());
         return;
     }
-    QVariantList params;
     const int klass = Combobj->currentIndex();  // 0: all, then the classes 1 .. 30
-    TDBGrid1->setQuery(progress::viewSql(klass, progress::Order(Combopx->currentIndex()), &params), params);
+    TDBGrid1->setTable(progress::viewQuery(klass, progress::Order(Combopx->currentIndex())));
     TDBGrid1->refresh();
     TDBGrid1->setCaption(klass > 0 ? QStringLiteral("%1班学生成绩进退步表").arg(klass)
                                    : QStringLiteral("全年级学生成绩进退步表"));
@@ -228,9 +227,8 @@ void Formjtb::exportTable()
 {
     const ExportTexts texts{QStringLiteral("进退步表，已经成功导出为一个EXCEL文件！它的路径是："),
                             QStringLiteral("操作提示：导出失败"), NoTable};
-    QVariantList params;
-    const QString sql = progress::viewSql(Combobj->currentIndex(), progress::Order(Combopx->currentIndex()), &params);
-    exportToExcel(database(), ExportSource::query(sql, params), texts, QStringLiteral("sheet1"), Framezt);
+    const TableQuery q = progress::viewQuery(Combobj->currentIndex(), progress::Order(Combopx->currentIndex()));
+    exportToExcel(database(), ExportSource::table(q), texts, QStringLiteral("sheet1"), Framezt);
 }
 
 void Formjtb::printTable()

@@ -305,30 +305,24 @@ Result buildProgress(Database &current, const QString &earlierPath, const trend:
     return r;
 }
 
-QString viewSql(int klass, Order order, QVariantList *params)
+TableQuery viewQuery(int klass, Order order)
 {
-    const QString xh = quoteName(NumberColumn);
-    const QString bj = quoteName(ClassColumn);
-    const QString change = quoteName(ChangeColumn);
-    params->clear();
-    QString where;
-    if (klass > 0) {
-        where = QStringLiteral(" where classno(%1)=?").arg(bj);
-        *params << klass;
-    }
+    TableQuery q(Table);
+    if (klass > 0)
+        q.where(ClassColumn, TableQuery::Match::Class, klass);
     // Students first, summary rows after them in table order; the order
     // chosen applies to the students only, those without a 进退 last.
-    const QString summary = QStringLiteral("(%1=?)").arg(xh);
-    QString keys = summary;
-    int marks = 1;
+    q.rowsLast(NumberColumn, StatMark);
     if (order != Order::Rank) {
-        keys += QStringLiteral(", (case when %1 then 0 else %2 is null end), (case when %1 then null else %2 end) %3")
-                    .arg(summary, change, order == Order::MostProgress ? QStringLiteral("desc") : QStringLiteral("asc"));
-        marks = 3;
+        TableQuery::Order o;
+        o.column = ChangeColumn;
+        o.descending = order == Order::MostProgress;
+        o.nullsLast = true;
+        o.apartColumn = NumberColumn;
+        o.apartValue = StatMark;
+        q.order.push_back(o);
     }
-    for (int i = 0; i < marks; ++i)
-        *params << StatMark;
-    return QStringLiteral("select * from %1%2 order by %3, rowid").arg(quoteName(Table), where, keys);
+    return q;
 }
 
 }  // namespace progress

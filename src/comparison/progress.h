@@ -8,6 +8,7 @@
 #pragma once
 
 #include "comparison/trend.h"
+#include "state/table_query.h"
 
 #include <QString>
 #include <QStringList>
@@ -112,8 +113,8 @@ enum class Order {
 };
 // The statement the window shows and exports: the students of one class
 // (0: every class) in the chosen order, then the summary rows of that class
-// (0: every summary row) in table order. Names quoted, values in `params`.
-QString viewSql(int klass, Order order, QVariantList *params);
+// (0: every summary row) in table order.
+TableQuery viewQuery(int klass, Order order);
 
 }  // namespace progress
 }  // namespace qv

@@ -28,6 +28,15 @@ TableQuery &TableQuery::orderByNumber(const QString &column, bool descending)
     return *this;
 }
 
+TableQuery &TableQuery::rowsLast(const QString &column, const QVariant &value)
+{
+    Order o;
+    o.apartColumn = column;
+    o.apartValue = value;
+    order.push_back(o);
+    return *this;
+}
+
 TableQuery &TableQuery::limitTo(qint64 count, qint64 skip)
 {
     limit = count;
@@ -65,9 +74,18 @@ QString TableQuery::clauses() const
     if (!conditions.isEmpty())
         parts << QStringLiteral("where ") + conditions.join(QStringLiteral(" and "));
     QStringList keys;
-    for (const Order &o : order)
-        keys << (o.numeric ? QStringLiteral("val(%1)").arg(quoteName(o.column)) : quoteName(o.column)) +
-                    (o.descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+    for (const Order &o : order) {
+        const QString apart = o.apartColumn.isEmpty() ? QString() : quoteName(o.apartColumn) + QStringLiteral("=?");
+        if (!apart.isEmpty())
+            keys << QStringLiteral("(%1) asc").arg(apart);
+        if (o.column.isEmpty())
+            continue;
+        QString key = o.numeric ? QStringLiteral("val(%1)").arg(quoteName(o.column)) : quoteName(o.column);
+        if (!apart.isEmpty())
+            key = QStringLiteral("(case when %1 then null else %2 end)").arg(apart, key);
+        keys << key + (o.descending ? QStringLiteral(" desc") : QStringLiteral(" asc")) +
+                    (o.nullsLast ? QStringLiteral(" nulls last") : QString());
+    }
     keys << QStringLiteral("rowid");
     parts << QStringLiteral("order by ") + keys.join(QStringLiteral(", "));
     if (limit >= 0)
@@ -80,6 +98,13 @@ QVariantList TableQuery::params() const
     QVariantList out;
     for (const Filter &f : filters)
         out << f.value;
+    for (const Order &o : order) {
+        if (o.apartColumn.isEmpty())
+            continue;
+        out << o.apartValue;
+        if (!o.column.isEmpty())
+            out << o.apartValue;
+    }
     if (limit >= 0) {
         out << limit;
         if (offset > 0)

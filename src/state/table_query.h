@@ -35,6 +35,11 @@ struct TableQuery {
         QString column;
         bool descending = false;
         bool numeric = false;  // by val(column): "9" before "10", a text that is no number as 0
+        bool nullsLast = false;
+        // Rows whose apartColumn equals apartValue come after all the others,
+        // in table order, whatever this key (statistic rows under students).
+        QString apartColumn;
+        QVariant apartValue;
         bool operator==(const Order &) const = default;
     };
 
@@ -54,6 +59,8 @@ struct TableQuery {
     TableQuery &select(const QStringList &names);
     TableQuery &orderBy(const QString &column, bool descending = false);
     TableQuery &orderByNumber(const QString &column, bool descending = false);
+    // Rows whose column equals value after all the others, in table order.
+    TableQuery &rowsLast(const QString &column, const QVariant &value);
     TableQuery &limitTo(qint64 count, qint64 skip = 0);
 
     bool empty() const { return table.isEmpty(); }

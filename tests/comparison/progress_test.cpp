@@ -161,9 +161,9 @@ TEST(Progress, ViewsOneClassInTheOrderChosen)
     ASSERT_TRUE(build(y.now, y.before).ok());
     auto db = Database::open(y.now);
     const auto numbersAndNames = [&](int klass, progress::Order order) {
-        QVariantList params;
         QStringList out;
-        for (const auto &r : db->query(progress::viewSql(klass, order, &params), params).rows)
+        const TableQuery q = progress::viewQuery(klass, order);
+        for (const auto &r : db->query(q.selectSql(), q.params()).rows)
             out << r[0].toString() + r[1].toString() + r[2].toString();
         return out;
     };
