@@ -112,6 +112,12 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       --earlier-password 序号=密码   以前第几个文件的密码，每个有密码的文件给一次，如 --earlier-password 2=abc
       需要先“生成统计表”（qorvane-cli analyze）；本次成绩中没有“级名次”表或没有这个学生时退出（退出码 5）。
 
+  qorvane-cli assign 文件 --courses 课程,课程 [--password 密码]
+      等级赋分：按等级赋分设置（表 fzinfo，没有时用默认的 A 15% 100～86、B 35% 85～71、C 35% 70～56、
+      D 13% 55～41、E 2% 40～30）把所选课程的原始成绩换算成赋分，生成表“赋分”（学号、姓名、班级，
+      每门课程的原始成绩、等级和赋分，赋分总分、赋分级名次），并列出每门课程各等级的人数。
+      空白的成绩不参加赋分，仍然空着。课程不存在或设置有误时退出（退出码 5），数据库不变。
+
   qorvane-cli exam 文件 --order random|total|number --room-size 人数 [--prefix 前缀] [--seed 种子] [--password 密码]
       与“准备下一次考试”窗口的“生成考场考号、登分册”相同：按 xscj 的学生编排考场和考号，
       生成“登分册”（每个学生一行，考号、学号、姓名、班级，各科和总分空着）和“考场考号信息”。
@@ -385,6 +391,9 @@ int runSegments(const QStringList &args);
 // qorvane-cli trend (cli/trend.cpp).
 int runTrend(const QStringList &args);
 
+// qorvane-cli assign (cli/assign.cpp).
+int runAssign(const QStringList &args);
+
 // qorvane-cli exam and next (cli/exam.cpp).
 int runExam(const QStringList &args);
 int runNext(const QStringList &args);
@@ -438,5 +447,7 @@ int main(int argc, char **argv)
         return runTrend(args);
     if (command == QLatin1String("segments"))
         return runSegments(args);
-    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print、compare、chart、segments、trend、exam、next。").arg(command));
+    if (command == QLatin1String("assign"))
+        return runAssign(args);
+    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print、compare、chart、segments、trend、exam、next、assign。").arg(command));
 }

@@ -1,0 +1,1 @@
+#include "notices/student_report.h"
