@@ -101,6 +101,12 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       需要先生成考场考号和登分册（qorvane-cli exam），缺少时说明并退出（退出码 5）。
       输出文件已经存在时不会覆盖它（退出码 5）。
 
+  qorvane-cli print 文件 student-reports 输出.pdf --class 班级 [--earlier 以前的文件 ...] [--date 年-月-日] [--password 密码]
+      把一个班的个人成绩报告保存为 PDF 文件，与“打印学生成绩通知单”窗口的“打印个人成绩报告”相同：
+      每个学生一页，有标题（学校、年级、班级、姓名、成绩报告）、各科的成绩、班名次、级名次、班平均、
+      级平均和总分，以及本人与班、年级平均得分率的柱形图；给出以前的考试（最多五次，同“学生成绩发展走势”）
+      时再加上级名次的走势图。需要先“生成统计表”（qorvane-cli analyze），缺少时退出（退出码 5）。
+
   qorvane-cli trend 文件 --student 学号 [以前的文件 ...] [--password 密码] [--earlier-password 序号=密码 ...]
       与“学生成绩发展走势”窗口相同，列出一个学生的成绩走势表（以制表符分隔）：以前最多五次考试
       （本程序的成绩数据库，有没有密码都可以，或旧版程序的 Access 成绩库 .mdb）依次为“第1次”……，
@@ -404,7 +410,8 @@ int main(int argc, char **argv)
     // off screen); every other command does without it.
     // Charts are drawn by the chart panel, a widget (off screen too).
     const bool printing = argc > 1 && qstrcmp(argv[1], "print") == 0;
-    const bool charting = argc > 1 && qstrcmp(argv[1], "chart") == 0;
+    const bool charting = argc > 1 && (qstrcmp(argv[1], "chart") == 0 ||
+                                       (printing && argc > 3 && qstrcmp(argv[3], "student-reports") == 0));
     if ((printing || charting) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = charting   ? std::make_unique<QApplication>(argc, argv)

@@ -21,6 +21,7 @@ struct ChartData {
     QVector<QVector<double>> values;   // [row][column]; NaN: no value there
     Kind kind = Bar;
     QString valueAxisTitle;            // optional title of the value axis
+    bool reversedValues = false;       // the value axis runs downwards (ranks: 1 at the top)
 
     int rowCount() const { return int(rowLabels.size()); }
     int columnCount() const { return int(columnLabels.size()); }

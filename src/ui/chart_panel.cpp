@@ -172,6 +172,7 @@ void ChartPanel::rebuild()
         if (!data_.valueAxisTitle.isEmpty())
             values->setTitleText(data_.valueAxisTitle);
         setValueRange(values, data_);
+        values->setReverse(data_.reversedValues);
         c->addAxis(categories, Qt::AlignBottom);
         c->addAxis(values, Qt::AlignLeft);
 
@@ -330,6 +331,18 @@ void ChartPanel::printTo(PageWriter &writer, const QSize &size) const
     const double width = PageWriter::PageWidth - 2 * 10.0;
     const double height = width * img.height() / std::max(1, img.width());
     writer.image(QRectF(10.0, writer.y(), width, height), png);
+}
+
+QByteArray ChartPanel::pngOf(const ChartData &data, const QSize &size)
+{
+    ChartPanel panel;
+    panel.setData(data);
+    const QImage img = panel.image(size);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return png;
 }
 
 }  // namespace qv
