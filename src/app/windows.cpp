@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "analysis/frmcjfx.h"
+#include "analysis/frmdjfz.h"
 #include "comparison/formchart.h"
 #include "comparison/formcjzs.h"
 #include "comparison/formmcd.h"
@@ -13,6 +14,7 @@
 #include "notices/frmcjd.h"
 #include "positions/formwzf.h"
 #include "settings/frmcjkc.h"
+#include "settings/frmfzsz.h"
 #include "settings/frmteacher.h"
 #include "settings/frmwzf.h"
 #include "start/frmks.h"
@@ -40,6 +42,8 @@ void registerAllWindows()
     registerWindow(Win::ClassCompare, [] { return new Frmdbtj; });
     registerWindow(Win::ClassChart, [] { return new Formchart; });
     registerWindow(Win::Trend, [] { return new Formcjzs; });
+    registerWindow(Win::LevelScores, [] { return new Frmdjfz; });
+    registerWindow(Win::LevelSettings, [] { return new Frmfzsz; });
 }
 
 }  // namespace qv

@@ -35,6 +35,8 @@ enum class Win {
     StudentCompare,
     ClassCompare,
     Positions,
+    LevelScores,    // 等级赋分
+    LevelSettings,  // 等级赋分设置
 };
 
 using WindowFactory = std::function<QWidget *()>;
