@@ -255,6 +255,8 @@ void Frmcjfx::buildUi()
         b->setFont(f);
         b->setStyleSheet(QStringLiteral("QPushButton:enabled { color: rgb(0,128,0); }"));
     }
+    Commanddjfz = makeButton(this, "Commanddjfz", QStringLiteral("等级赋分"),
+                             QStringLiteral("把化学、生物等选考课程的原始成绩按等级换算成赋分"));
     Command8 = makeButton(this, "Command8", QStringLiteral("生成成绩通知单"), QStringLiteral("自动或手动批量生成成绩通知单"));
     Command2 = makeButton(this, "Command2", QStringLiteral("准备下一次考试"),
                       QStringLiteral("自动为准备下一次考试生成各种表或数据。"));
@@ -387,9 +389,10 @@ void Frmcjfx::buildBandFrame()
     grids->addLayout(gridOpts);
 
     auto *nav = new QGridLayout;
-    const QList<QPushButton *> navButtons = {Command5, Commandmcd, Commandxdxs, Commandcjzs, Commandjtb, Commandljs,
-                                             commandwzf, Command8, Command2, Commandexcel, Commandprintpreview,
-                                             Commandhelp, Commandjsq, Command12, Command11};
+    const QList<QPushButton *> navButtons = {Command5,   Commandmcd, Commandxdxs, Commandcjzs,         Commandjtb,
+                                             Commandljs, commandwzf, Commanddjfz, Command8,            Command2,
+                                             Commandexcel, Commandprintpreview, Commandhelp, Commandjsq, Command12,
+                                             Command11};
     for (int i = 0; i < navButtons.size(); ++i)
         nav->addWidget(navButtons[i], i / 2, i % 2);
     // The find frame has its place kept while it is closed, so opening it
@@ -579,6 +582,8 @@ void Frmcjfx::enableAnalysisCommands(bool on)
             b->setEnabled(false);
     }
     Command2->setEnabled(isRegistered(Win::ExamPrep));
+    // 等级赋分 reads xscj itself: it needs no statistic tables.
+    Commanddjfz->setEnabled(isRegistered(Win::LevelScores));
     for (QWidget *w : {static_cast<QWidget *>(Commandyjdc), static_cast<QWidget *>(Checktcxs),
                        static_cast<QWidget *>(Commandexcel), static_cast<QWidget *>(Commandprintpreview)})
         enableCommand(w, on, need);

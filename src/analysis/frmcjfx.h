@@ -71,7 +71,7 @@ public:
     QPushButton *Commandcha, *Commandgb;
 
     // Other windows and common commands
-    QPushButton *Command5, *Commandmcd, *Commandxdxs, *Commandcjzs, *commandwzf, *Command8, *Command2, *Command12,
+    QPushButton *Command5, *Commandmcd, *Commandxdxs, *Commandcjzs, *commandwzf, *Commanddjfz, *Command8, *Command2, *Command12,
         *Command11, *Commandexcel, *Commandprintpreview, *Commandhelp, *Commandjsq;
     QPushButton *Commandjtb, *Commandljs;  // 进退步, 临界生: windows beside this one
     BusyBanner *Framezt;

@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "analysis/frmcjfx.h"
+#include "analysis/frmdjfz.h"
 #include "comparison/formchart.h"
 #include "comparison/formcjzs.h"
 #include "comparison/formjtb.h"
@@ -15,6 +16,7 @@
 #include "notices/frmcjd.h"
 #include "positions/formwzf.h"
 #include "settings/frmcjkc.h"
+#include "settings/frmfzsz.h"
 #include "settings/frmteacher.h"
 #include "settings/frmwzf.h"
 #include "start/frmks.h"
@@ -44,6 +46,8 @@ void registerAllWindows()
     registerWindow(Win::Trend, [] { return new Formcjzs; });
     registerWindow(Win::Progress, [] { return new Formjtb; });
     registerWindow(Win::Borderline, [] { return new Formljs; });
+    registerWindow(Win::LevelScores, [] { return new Frmdjfz; });
+    registerWindow(Win::LevelSettings, [] { return new Frmfzsz; });
 }
 
 }  // namespace qv

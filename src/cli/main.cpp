@@ -102,6 +102,12 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       需要先生成考场考号和登分册（qorvane-cli exam），缺少时说明并退出（退出码 5）。
       输出文件已经存在时不会覆盖它（退出码 5）。
 
+  qorvane-cli print 文件 student-reports 输出.pdf --class 班级 [--earlier 以前的文件 ...] [--date 年-月-日] [--password 密码]
+      把一个班的个人成绩报告保存为 PDF 文件，与“打印学生成绩通知单”窗口的“打印个人成绩报告”相同：
+      每个学生一页，有标题（学校、年级、班级、姓名、成绩报告）、各科的成绩、班名次、级名次、班平均、
+      级平均和总分，以及本人与班、年级平均得分率的柱形图；给出以前的考试（最多五次，同“学生成绩发展走势”）
+      时再加上级名次的走势图。需要先“生成统计表”（qorvane-cli analyze），缺少时退出（退出码 5）。
+
   qorvane-cli trend 文件 --student 学号 [以前的文件 ...] [--password 密码] [--earlier-password 序号=密码 ...]
       与“学生成绩发展走势”窗口相同，列出一个学生的成绩走势表（以制表符分隔）：以前最多五次考试
       （本程序的成绩数据库，有没有密码都可以，或旧版程序的 Access 成绩库 .mdb）依次为“第1次”……，
@@ -112,6 +118,12 @@ const char *const helpText = R"(qorvane-cli —— 成绩数据库的批处理�
       --password 密码                本次成绩数据库的密码（没有密码时不用给）
       --earlier-password 序号=密码   以前第几个文件的密码，每个有密码的文件给一次，如 --earlier-password 2=abc
       需要先“生成统计表”（qorvane-cli analyze）；本次成绩中没有“级名次”表或没有这个学生时退出（退出码 5）。
+
+  qorvane-cli assign 文件 --courses 课程,课程 [--password 密码]
+      等级赋分：按等级赋分设置（表 fzinfo，没有时用默认的 A 15% 100～86、B 35% 85～71、C 35% 70～56、
+      D 13% 55～41、E 2% 40～30）把所选课程的原始成绩换算成赋分，生成表“赋分”（学号、姓名、班级，
+      每门课程的原始成绩、等级和赋分，赋分总分、赋分级名次），并列出每门课程各等级的人数。
+      空白的成绩不参加赋分，仍然空着。课程不存在或设置有误时退出（退出码 5），数据库不变。
 
   qorvane-cli exam 文件 --order random|total|number --room-size 人数 [--prefix 前缀] [--seed 种子] [--password 密码]
       与“准备下一次考试”窗口的“生成考场考号、登分册”相同：按 xscj 的学生编排考场和考号，
@@ -409,6 +421,9 @@ int runSegments(const QStringList &args);
 // qorvane-cli trend (cli/trend.cpp).
 int runTrend(const QStringList &args);
 
+// qorvane-cli assign (cli/assign.cpp).
+int runAssign(const QStringList &args);
+
 // qorvane-cli exam and next (cli/exam.cpp).
 int runExam(const QStringList &args);
 int runNext(const QStringList &args);
@@ -439,7 +454,8 @@ int main(int argc, char **argv)
     // off screen); every other command does without it.
     // Charts are drawn by the chart panel, a widget (off screen too).
     const bool printing = argc > 1 && qstrcmp(argv[1], "print") == 0;
-    const bool charting = argc > 1 && qstrcmp(argv[1], "chart") == 0;
+    const bool charting = argc > 1 && (qstrcmp(argv[1], "chart") == 0 ||
+                                       (printing && argc > 3 && qstrcmp(argv[3], "student-reports") == 0));
     if ((printing || charting) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without a session (a terminal on a server, cron), Qt notes in English
@@ -498,5 +514,7 @@ int main(int argc, char **argv)
         return runTrend(args);
     if (command == QLatin1String("segments"))
         return runSegments(args);
-    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print、compare、chart、segments、trend、progress、borderline、exam、next。").arg(command));
+    if (command == QLatin1String("assign"))
+        return runAssign(args);
+    return usage(QStringLiteral("不认识的命令“%1”，可用的命令有 demo、analyze、export、import、positions、password、print、compare、chart、segments、trend、progress、borderline、exam、next、assign。").arg(command));
 }

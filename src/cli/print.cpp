@@ -6,14 +6,17 @@
 #include "exam/exam.h"
 #include "exam/exam_documents.h"
 #include "notices/notices.h"
+#include "notices/student_report.h"
 #include "output/page_render.h"
 #include "output/page_writer.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/schema.h"
+#include "ui/chart_panel.h"
 
 #include <QDate>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -260,6 +263,45 @@ int doorSigns(Database &db, const Args &, RecordingPageWriter &doc, QString *don
     return Ok;
 }
 
+// ---------------------------------------------------------------- student reports
+
+int studentReports(Database &db, const Args &a, RecordingPageWriter &doc, QString *done)
+{
+    if (!a.values.contains("--class"))
+        return usage(QStringLiteral("请用 --class 指定要打印的班级（1～30）。"));
+    const int c = notices::noticeClass(a.values.value("--class"));
+    if (c == 0)
+        return usage(QStringLiteral("请选定正确的班级。--class 应当是 1～30 的班级，而不是“%1”。").arg(a.values.value("--class")));
+    reports::LoadResult r = reports::loadReports(db, c);
+    if (!r.ok()) {
+        err(reports::problemText(r.problem));
+        if (!r.error.isEmpty())
+            err(r.error);
+        return Failed;
+    }
+    if (r.data.students.isEmpty())
+        return nothingToPrint(QStringLiteral("%1班没有学生，没有可以打印的个人成绩报告。").arg(c));
+    const QStringList earlier = a.values.value("--earlier").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (a.values.contains("--earlier")) {
+        QSet<QString> told;
+        trend::LinkCallbacks callbacks;
+        callbacks.password = [](const QString &, bool) { return QString(); };
+        callbacks.tell = [&told](const QString &, const QString &text) {
+            if (!told.contains(text)) {
+                told.insert(text);
+                err(QStringLiteral("提示：") + text);
+            }
+        };
+        reports::addRankHistory(db, r.data, earlier, callbacks);
+    }
+    QVector<int> all;
+    for (int i = 0; i < r.data.students.size(); ++i)
+        all << i;
+    reports::printReports(doc, r.data, all, &ChartPanel::pngOf);
+    *done = QStringLiteral("%1班 %2 名学生的个人成绩报告").arg(QString::number(c), QString::number(all.size()));
+    return Ok;
+}
+
 // The documents `print` makes: the name on the command line, the options it
 // takes besides --password and --date, and what lays it out.
 struct DocumentKind {
@@ -280,6 +322,7 @@ const QVector<DocumentKind> &documentKinds()
         {QStringLiteral("seat-cards"), {"--title"}, {}, seatCards},
         {QStringLiteral("room-list"), {"--class"}, {}, roomList},
         {QStringLiteral("door-signs"), {}, {}, doorSigns},
+        {QStringLiteral("student-reports"), {"--class", "--earlier"}, {}, studentReports},
     };
     return kinds;
 }
@@ -300,10 +343,29 @@ int runPrint(const QStringList &args)
             if (!flags.contains(f))
                 flags << f;
     }
+    // --earlier takes the files that follow it, up to the next option.
+    QStringList rest, earlier;
+    bool earlierGiven = false;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] != QLatin1String("--earlier")) {
+            rest << args[i];
+            continue;
+        }
+        earlierGiven = true;
+        while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
+            earlier << args[++i];
+    }
     QString problem;
-    const auto a = parse(args, values, flags, &problem);
+    auto a = parse(rest, values, flags, &problem);
     if (!a)
         return usage(problem);
+    if (earlierGiven) {
+        if (earlier.isEmpty())
+            return usage(QStringLiteral("--earlier 后面要给出以前考试的成绩数据库文件。"));
+        if (earlier.size() > trend::MaxEarlier)
+            return usage(QStringLiteral("--earlier 最多给出 %1 次以前的考试。").arg(trend::MaxEarlier));
+        a->values.insert(QStringLiteral("--earlier"), earlier.join(QLatin1Char('\n')));
+    }
     if (a->positional.size() != 3)
         return usage(QStringLiteral("print 需要成绩数据库文件名、文档种类（%1）和输出的 PDF 文件名。").arg(names.join(QStringLiteral("、"))));
     const QString path = a->positional[0];

@@ -135,6 +135,9 @@ void Frmcjd::buildUi()
     Command4 = makeButton(Frame2, QStringLiteral("Command4"), QStringLiteral("一键打印"),
                           QStringLiteral("如果你准备手工填写“教师评语”(评语项最好为空，不然所有学生都一样的评语啦)，"
                                          "而“附言”又都一样的情况下，你可以按我，将一次性给你打完所有学生的成绩单。"));
+    Commandbg = makeButton(Frame2, QStringLiteral("Commandbg"), QStringLiteral("打印个人成绩报告"),
+                           QStringLiteral("每个学生一页：各科成绩、班名次、级名次、班平均、级平均和得分率图。"
+                                          "按过“学号选定”时只打印这一个学生，否则打印选定班级的所有学生。"));
     {
         auto *g = new QGridLayout(Frame2);
         g->addWidget(Option1, 0, 0, 1, 2);
@@ -167,6 +170,7 @@ void Frmcjd::buildUi()
         detailed->addStretch(1);
         detailed->addWidget(Command1);
         detailed->addWidget(Command4);
+        detailed->addWidget(Commandbg);
         g->addLayout(detailed, 9, 0, 1, 2);
         g->setRowStretch(8, 1);
         g->setColumnStretch(0, 1);
@@ -216,6 +220,7 @@ void Frmcjd::connectCommands()
     connect(Command2, &QPushButton::clicked, this, &Frmcjd::printConcise);
     connect(Command4, &QPushButton::clicked, this, &Frmcjd::printClassDetailed);
     connect(Command1, &QPushButton::clicked, this, &Frmcjd::printStudentDetailed);
+    connect(Commandbg, &QPushButton::clicked, this, &Frmcjd::printStudentReports);
     connect(Command7, &QPushButton::clicked, this, &Frmcjd::backToAnalysis);
     connect(Command3, &QPushButton::clicked, this, [this] {
         setConfirmExit(this, true);

@@ -48,6 +48,7 @@ public:
     QComboBox *Combo1, *Combo2;
     QPushButton *Command2, *Commandsx, *Command6, *Command1, *Command4;
 
+    QPushButton *Commandbg = nullptr;  // 打印个人成绩报告
     QPushButton *Command7, *Command3;
     StudentLookup *Framesx;
     BusyBanner *Framezt;
@@ -64,6 +65,7 @@ public:
     void printConcise();       // 打印简洁式成绩单
     void printClassDetailed(); // 一键打印
     void printStudentDetailed();  // 打印详细型成绩单
+    void printStudentReports();   // 打印个人成绩报告 (frmcjd_reports.cpp)
     void lookup();             // 学号查询
     void backToAnalysis();     // 回到“成绩分析”页
 

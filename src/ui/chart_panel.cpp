@@ -382,4 +382,16 @@ void ChartPanel::printTo(PageWriter &writer, const QSize &size) const
     writer.image(QRectF(10.0, writer.y(), width, height), png);
 }
 
+QByteArray ChartPanel::pngOf(const ChartData &data, const QSize &size)
+{
+    ChartPanel panel;
+    panel.setData(data);
+    const QImage img = panel.image(size);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return png;
+}
+
 }  // namespace qv

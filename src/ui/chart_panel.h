@@ -58,6 +58,9 @@ public:
     // landscape picture 1000 x 640 points) fitted to the page width at the
     // current position, which moves below it. The caller ends the document.
     void printTo(PageWriter &writer, const QSize &size = {}) const;
+    // A chart drawn off screen as a PNG picture of that size (the pictures of
+    // laid-out pages: the student reports).
+    static QByteArray pngOf(const ChartData &data, const QSize &size);
 
     // The size pictures are drawn at when none is given and the panel has
     // never been shown.

@@ -37,6 +37,8 @@ enum class Win {
     Positions,
     Progress,    // 进退步
     Borderline,  // 临界生
+    LevelScores,    // 等级赋分
+    LevelSettings,  // 等级赋分设置
 };
 
 using WindowFactory = std::function<QWidget *()>;
