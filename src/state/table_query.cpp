@@ -18,13 +18,20 @@ TableQuery &TableQuery::select(const QStringList &names)
 
 TableQuery &TableQuery::orderBy(const QString &column, bool descending)
 {
-    order.push_back({column, descending, false});
+    Order o;
+    o.column = column;
+    o.descending = descending;
+    order.push_back(o);
     return *this;
 }
 
 TableQuery &TableQuery::orderByNumber(const QString &column, bool descending)
 {
-    order.push_back({column, descending, true});
+    Order o;
+    o.column = column;
+    o.descending = descending;
+    o.numeric = true;
+    order.push_back(o);
     return *this;
 }
 
