@@ -56,6 +56,8 @@ TEST(EnginePrepare, OneDecimalScoresGiveExactTotalsAndSharedRanks)
     };
     for (const auto &s : students)
         Fixture::addStudent(*db, s.number, "某", "1", s.scores);
+    const PrepareResult p = prepareAnalysis(*db);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
     analyse(*db, optionsFor(*db, StatOptions::all()));
     QStringList totals, expectedTotals;
     for (const auto &s : students)
