@@ -66,7 +66,7 @@ QVector<RankedStudent> studentsOf(const QStringList &names, const QList<QVariant
 
 QVector<RankedStudent> readFromDatabase(Database &db)
 {
-    const QueryResult q = db.query(QStringLiteral("select * from %1 order by rowid").arg(quoteName(trend::RankTable)));
+    const QueryResult q = db.query(QStringLiteral("select * from %1 order by rowid").arg(quoteName(analysis::GradeRankTable)));
     return studentsOf(q.columns, q.rows);
 }
 
@@ -114,8 +114,8 @@ QStringList columns()
 
 QVector<RankedStudent> readRanks(Database &db)
 {
-    if (!db.tableExists(trend::RankTable))
-        throw DbError(dberr::TableMissing, QStringLiteral("找不到表“%1”。").arg(trend::RankTable));
+    if (!db.tableExists(analysis::GradeRankTable))
+        throw DbError(dberr::TableMissing, QStringLiteral("找不到表“%1”。").arg(analysis::GradeRankTable));
     return readFromDatabase(db);
 }
 
@@ -129,7 +129,7 @@ std::optional<QVector<RankedStudent>> readEarlierRanks(const QString &path, cons
     case FileKind::Access: {
         // The older program's file, read in a process of its own.
         try {
-            const ForeignTable t = readAccessTable(path, trend::RankTable);
+            const ForeignTable t = readAccessTable(path, analysis::GradeRankTable);
             QStringList names;
             for (const ForeignColumn &c : t.columns)
                 names << c.name;
@@ -157,7 +157,7 @@ std::optional<QVector<RankedStudent>> readEarlierRanks(const QString &path, cons
     if (!db)
         return std::nullopt;
     try {
-        if (!db->tableExists(trend::RankTable)) {
+        if (!db->tableExists(analysis::GradeRankTable)) {
             tell(callbacks, trend::noRankTableText(path));
             return std::nullopt;
         }
@@ -278,7 +278,7 @@ Result buildProgress(Database &current, const QString &earlierPath, const trend:
     Result r;
     QVector<RankedStudent> now;
     try {
-        if (!current.tableExists(trend::RankTable)) {
+        if (!current.tableExists(analysis::GradeRankTable)) {
             r.problem = Problem::NoRankTable;
             return r;
         }
