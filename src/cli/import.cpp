@@ -217,6 +217,8 @@ int runImport(const QStringList &args)
         err(QStringLiteral("导入失败：") + (failure.isEmpty() ? e.text() : failure));
         return Failed;
     }
+    if (!data.skipped.isEmpty())
+        err(QStringLiteral("注意：以下栏目的数据类型无法读取，没有导入：%1。").arg(data.skipped.join(QStringLiteral("、"))));
     // The scores are kept as they are; the user is told which courses hold
     // scores above the full marks given.
     for (const auto &[course, count] : over)

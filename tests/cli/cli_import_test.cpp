@@ -19,7 +19,8 @@ test::CliRun importCli(const QStringList &args) { return test::runCli(QStringLis
 
 }  // namespace
 
-// The columns other than 学号, 姓名, 班级, 总分, 考号 become courses with the
+// The columns other than 学号, 考号, 姓名, 性别, 班级, 总分 (the window's fixed
+// columns) become courses with the
 // full marks given and the other marks derived; rows become students with
 // 学号 and 班级 as texts without ".0". An existing file is never replaced, a
 // failed import leaves no file, a protected source needs its password.
@@ -27,8 +28,8 @@ TEST(CliImport, SheetAndDatabaseSources)
 {
     test::Fixture fx;
     Workbook book;
-    book.addSheet(QStringLiteral("Sheet1"), {"考号", "学号", "姓名", "班级", "语文", "数学", "总分"}).rows = {
-        {101.0, 2024001.0, "张三", 3.0, 88.5, 90.0, 1.0}, {102.0, 2024002.0, "李四", 1.0, QVariant(), "缺考", 2.0}};
+    book.addSheet(QStringLiteral("Sheet1"), {"考号", "学号", "姓名", "性别", "班级", "语文", "数学", "总分"}).rows = {
+        {101.0, 2024001.0, "张三", "男", 3.0, 88.5, 90.0, 1.0}, {102.0, 2024002.0, "李四", "女", 1.0, QVariant(), "缺考", 2.0}};
     const QString sheet = fx.file("名单.xlsx");
     book.save(sheet);
     const QString made = fx.file("new.mdb");

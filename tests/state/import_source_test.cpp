@@ -405,3 +405,80 @@ TEST(ImportSource, CsvCellLimit)
     EXPECT_TRUE(parseCsv("a,b\nc,d\ne\n", 4, &tooMany).isEmpty());
     EXPECT_TRUE(tooMany);
 }
+
+// A .csv is UTF-8 when all of it is; otherwise GB18030 when all of it is
+// and it is not UTF-8 with a few broken characters; anything else is refused
+// with the first line that cannot be read, never imported as nonsense.
+TEST(ImportSource, CsvEncodingIsWholeOrRefusedWithItsLine)
+{
+    test::Fixture fx;
+    const QByteArray utf8 = QStringLiteral("学号,姓名,班级,语文\n2024001,张三,1,88\n2024002,李四,2,90\n2024003,王五,3,70\n").toUtf8();
+    QByteArray stray = utf8;
+    stray.insert(utf8.indexOf("李四"), '\xFF');  // one bad byte on line 3
+    const QByteArray cut = utf8.left(utf8.indexOf("王五") + 2);  // ends inside 王
+    QByteArray neither = QStringEncoder("GB18030").encode(QStringLiteral("学号,姓名,班级\n1,张三,1\n"));
+    neither += "2,\x80\x80,1\n";  // 0x80 begins no GB18030 character
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *refused;  // "" when it reads
+    } cases[] = {
+        {"utf8", utf8, ""},
+        {"gb", QStringEncoder("GB18030").encode(QString::fromUtf8(utf8)), ""},
+        {"stray", stray, "第3行"},
+        {"cut", cut, "第4行"},
+        {"neither", neither, "第3行"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fx.file(QLatin1String(c.name) + QStringLiteral(".csv"));
+        ASSERT_TRUE(writeBytes(path, c.bytes));
+        try {
+            const ImportTable t = readSheetSource(path, QStringLiteral("Sheet1"));
+            EXPECT_EQ(*c.refused, '\0');
+            EXPECT_EQ(t.columnNames(), (QStringList{"学号", "姓名", "班级", "语文"}));
+            ASSERT_EQ(t.rows.size(), 3);
+            EXPECT_EQ(t.rows[1][1].toString(), "李四");
+        } catch (const ImportError &e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.refused)) && *c.refused) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("GB18030"))) << e.text().toStdString();
+        }
+    }
+}
+
+// The student's own columns: a sheet with none of 学号, 姓名, 班级 is no list
+// of students (the message names what its first row holds); a fixed column
+// twice would make the second a course. A field beyond a cell's 32,767
+// characters is refused too.
+TEST(ImportSource, SheetsWithoutOrWithRepeatedFixedColumnsAreRefused)
+{
+    test::Fixture fx;
+    const struct {
+        const char *name;
+        QByteArray csv;
+        const char *refused;  // "" when it reads
+    } cases[] = {
+        {"onlyName", "姓名,语文\n张三,80\n", ""},
+        {"noKey", "编号,名字,语文\n1,张三,80\n", "没有“学号”、“姓名”或“班级”栏目，无法导入。第一行的栏目是：编号、名字、语文"},
+        {"mojibake", QStringLiteral("瀛﹀彿,濮撳悕\n1,2\n").toUtf8(), "第一行的栏目是：瀛﹀彿、濮撳悕"},
+        {"twoIds", "学号,姓名,学号,语文\n1,张三,2,80\n", "有两个“学号”栏目（第1列和第3列）"},
+        {"twoTotals", "学号,总分,语文, 总分 \n1,80,80,80\n", "有两个“总分”栏目（第2列和第4列）"},
+        {"longField", "学号,备注\n1," + QByteArray(MaxCellText + 1, 'x') + "\n", "第2行有文字超过32767个字符"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fx.file(QLatin1String(c.name) + QStringLiteral(".csv"));
+        ASSERT_TRUE(writeBytes(path, c.csv));
+        try {
+            const ImportTable t = readSheetSource(path, QStringLiteral("Sheet1"));
+            EXPECT_EQ(*c.refused, '\0');
+            EXPECT_EQ(t.rows.size(), 1);
+        } catch (const ImportError &e) {
+            EXPECT_TRUE(*c.refused && e.text().contains(QString::fromUtf8(c.refused))) << e.text().toStdString();
+        }
+    }
+    // One list of fixed columns: 性别 and 考号 are never courses of a sheet.
+    EXPECT_TRUE(isFixedImportColumn(QStringLiteral("性别"), ImportKind::Sheet));
+    EXPECT_FALSE(isFixedImportColumn(QStringLiteral("性别"), ImportKind::Database));
+    EXPECT_TRUE(isFixedImportColumn(QStringLiteral("名次"), ImportKind::Database));
+}
