@@ -155,14 +155,15 @@ TEST(NextDatabase, RefusalsLeaveNoFileAndNeverTouchAnExistingOne)
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_FALSE(QFileInfo::exists(target + "-journal"));
 
-    // A create that fails once the file is on disk (its journal cannot be
-    // made: a folder has the journal's name) leaves no half-made file.
+    // The new file is written under a hidden name of its own and renamed at
+    // the end: what blocks the target's own journal name (a folder of that
+    // name) does not stop it, and the file it makes is whole.
     ASSERT_TRUE(QDir().mkdir(target + "-journal"));
     r = exam::createNextDatabase(*db, target);
-    EXPECT_EQ(r.problem, exam::NextProblem::Database);
-    EXPECT_TRUE(r.copied.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(r.ok()) << r.message(target).toStdString();
     ASSERT_TRUE(QDir().rmdir(target + "-journal"));
+    EXPECT_EQ(Database::open(target)->tables().size(), 5);
+    ASSERT_TRUE(QFile::remove(target));
 
     // The mark sheet no longer matches the courses.
     db->exec("insert into kcinfo values('物理',100,60,80,30)");
