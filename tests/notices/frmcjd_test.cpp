@@ -24,6 +24,7 @@
 
 using namespace qv;
 using namespace qv::test;
+using namespace qv::notices;
 
 namespace {
 
