@@ -389,8 +389,7 @@ bool Frmxyc::showView(const QString &table, const exam::View &view, const QStrin
     TDBGrid1->setCaption(caption);
     TDBGrid1->setQuery(view.sql, view.params);
     if (!TDBGrid1->refresh()) {
-        prompter().warn(Tip, QString::number(TDBGrid1->model()->lastErrorNumber()) + QLatin1Char(':') +
-                                 TDBGrid1->model()->lastErrorText());
+        prompter().warn(Tip, DbError(TDBGrid1->model()->lastErrorNumber(), TDBGrid1->model()->lastErrorText()).text());
         return false;
     }
     view_ = {table, view};
