@@ -24,6 +24,7 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -138,17 +140,16 @@ void Frmcjfx::buildUi()
         auto *eff = new QHBoxLayout;
         eff->addWidget(Label3);
         eff->addWidget(Text1);
-        eff->addStretch();
+        eff->addWidget(Label2, 1);
         g->addLayout(eff, 3, 0, 1, 4);
-        g->addWidget(Label2, 4, 0, 1, 4);
         auto *bands = new QHBoxLayout;
         bands->addWidget(Checkfsdfb);
         bands->addWidget(Labelfsdsz);
         bands->addStretch();
-        g->addLayout(bands, 5, 0, 1, 2);
-        g->addWidget(Check3, 5, 2);
-        g->addWidget(Check4, 5, 3);
-        g->addWidget(Command1, 6, 0, 1, 4);
+        g->addLayout(bands, 4, 0);
+        g->addWidget(Check3, 4, 1);
+        g->addWidget(Check4, 4, 2);
+        g->addWidget(Command1, 4, 3);
     }
     emphasiseBandLinks(false, false);
 
@@ -377,9 +378,13 @@ void Frmcjfx::buildBandFrame()
     // The whole window: grids (with the band frame over the statistics) above,
     // the option frames and commands below.
     auto *grids = new QVBoxLayout;
-    grids->addWidget(TDBGrid1, 3);
+    // The statistics grid takes the larger share up to what the statistic and
+    // band rows of an analysis need (about a dozen rows); the students' grid
+    // takes the rest, so a taller screen shows more students.
+    grids->addWidget(TDBGrid1, 2);
     grids->addWidget(Framefsdfb, 4);
-    grids->addWidget(TDBGrid3, 2);
+    grids->addWidget(TDBGrid3, 3);
+    TDBGrid3->setMaximumHeight(TDBGrid3->view()->verticalHeader()->defaultSectionSize() * 13 + 80);
     auto *gridOpts = new QHBoxLayout;
     gridOpts->addWidget(Checktcxs);
     gridOpts->addWidget(Checkps);

@@ -103,9 +103,8 @@ OneKeyOutcome exportSheets(Database &db, const QString &path, const QList<OneKey
 
 QString OneKeyOutcome::errorMessage() const
 {
-    if (errorNumber == 0)
-        return errorText;
-    return QString::number(errorNumber) + QLatin1Char(':') + errorText;
+    // The failure's sentence, never led by the engine's number.
+    return errorNumber == 0 ? errorText : DbError(errorNumber, errorText).text();
 }
 
 }  // namespace qv

@@ -390,8 +390,7 @@ bool Frmxyc::showView(const QString &table, const TableQuery &view, const QStrin
     TDBGrid1->setCaption(caption);
     TDBGrid1->setTable(view);
     if (!TDBGrid1->refresh()) {
-        prompter().warn(Tip, QString::number(TDBGrid1->model()->lastErrorNumber()) + QLatin1Char(':') +
-                                 TDBGrid1->model()->lastErrorText());
+        prompter().warn(Tip, DbError(TDBGrid1->model()->lastErrorNumber(), TDBGrid1->model()->lastErrorText()).text());
         return false;
     }
     view_ = {table, view};

@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 

@@ -35,12 +35,12 @@ TEST(Students, AddAndUpdateWriteTheColumnsXscjHas)
     ASSERT_EQ(checkNewStudent(entry), NewStudentCheck::Ok);
     const AddedStudent added = addStudent(*db, entry, courses);
     EXPECT_EQ(added.kind, AddedStudent::Added);
-    EXPECT_EQ(added.number, "7");
+    EXPECT_EQ(added.number, "007");  // plain digits are kept as typed
     EXPECT_GT(added.rowid, 0);
-    EXPECT_EQ(rows(*db), QStringList{"7/甲/3班/72.3/8/189.3"});
+    EXPECT_EQ(rows(*db), QStringList{"007/甲/3班/72.3/8/189.3"});
 
-    // The same number typed with another zero is there already.
-    const AddedStudent again = addStudent(*db, {"0007", "乙", "1", {}}, courses);
+    // The same number typed again is there already.
+    const AddedStudent again = addStudent(*db, {" 007", "乙", "1", {}}, courses);
     EXPECT_EQ(again.kind, AddedStudent::NumberExists);
     EXPECT_EQ(again.rowid, added.rowid);
     EXPECT_EQ(db->rowCount("xscj"), 1);

@@ -25,6 +25,7 @@
 
 using namespace qv;
 using namespace qv::test;
+using namespace qv::notices;
 
 namespace {
 
