@@ -16,7 +16,7 @@ TEST(CliProgress, PrintsTheTableItWritesAndReadsTheEarlierFileOnly)
 
     const CliRun r = runCli({"progress", y.now, y.before, "--earlier-password", "old"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
+    QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1 + 9 + 16) << r.out.toStdString();
     EXPECT_EQ(lines.takeFirst(), "学号\t姓名\t班级\t上次级名次\t本次级名次\t进退");
     EXPECT_EQ(lines, tableLines(y.now, QStringLiteral("进退步")));
@@ -59,7 +59,7 @@ TEST(CliBorderline, PrintsTheStudentsNearTheLine)
     const QString path = makeBorderlineYear(fx);
     const CliRun r = runCli({"borderline", path, "--score", "268", "--band", "1"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1 + 2 + 8) << r.out.toStdString();
     EXPECT_EQ(lines[0], "学号\t姓名\t班级\t总分\t级名次\t距线分\t薄弱学科");
     EXPECT_EQ(lines[1], "7\tG\t03\t268\t4\t0\t数学、化学");

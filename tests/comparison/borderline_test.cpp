@@ -88,14 +88,14 @@ TEST(Borderline, ADecimalLineMeetsADecimalTotal)
 {
     Fixture fx;
     const QString path = analysedYear(fx, QStringLiteral("dec.mdb"), {{QStringLiteral("语文")}, {QStringLiteral("数学")}},
-                                      {{"1", "甲", "1", {70.1, 80.2}}, {"2", "乙", "1", {60.3, 70.4}}});
-    // 150.3 and 130.7: a line of exactly 150.3 has the first student on it.
-    const borderline::Result r = build(path, byScore(150.3, 0));
+                                      {{"1", "甲", "1", {70.25, 80.5}}, {"2", "乙", "1", {60.5, 70.25}}});
+    // 150.75 and 130.75: a line of exactly 150.75 has the first student on it.
+    const borderline::Result r = build(path, byScore(150.75, 0));
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(r.lineRank, 1);
     ASSERT_EQ(r.rows.size(), 1);
     EXPECT_EQ(r.rows[0].distance, 0);
-    EXPECT_EQ(tableLines(path, borderline::Table).value(0), "1\t甲\t1\t150.3\t1\t0\t语文、数学");
+    EXPECT_EQ(tableLines(path, borderline::Table).value(0), "1\t甲\t1\t150.75\t1\t0\t语文、数学");
 }
 
 TEST(Borderline, TellsWhatCannotBeDone)
