@@ -5,6 +5,7 @@
 
 #include "notices/student_report.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "state/database.h"
 #include "state/global_state.h"
 #include "ui/chart_panel.h"

@@ -192,10 +192,12 @@ QString QtPrompter::password()
 
 QString QtPrompter::passwordFor(const QString &file)
 {
-    PwdDialog d(parentWindow());
-    d.setFile(file);
-    execShown(d);
-    return d.password();
+    auto d = std::make_unique<PwdDialog>(parentWindow());
+    d->setFile(file);
+    execOwned(d);
+    if (!d)
+        return {};
+    return d->password();
 }
 
 void QtPrompter::beep() { QApplication::beep(); }

@@ -6,6 +6,7 @@
 #include "comparison/progress.h"
 #include "analysis/window_fixture.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "output/sheet_reader.h"
 #include "ui/grid_print.h"
 #include "ui/window_flow.h"

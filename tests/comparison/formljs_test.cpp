@@ -6,6 +6,7 @@
 #include "comparison/borderline.h"
 #include "comparison/formljs.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 #include "output/sheet_reader.h"
 #include "ui/grid_print.h"
 #include "ui/window_flow.h"

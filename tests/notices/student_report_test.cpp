@@ -5,6 +5,7 @@
 #include "notices/frmcjd.h"
 #include "notices/student_report.h"
 #include "output/page_writer.h"
+#include "ui/page_writer_qt.h"
 
 #include <QComboBox>
 #include <QLineEdit>
