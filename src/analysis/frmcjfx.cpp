@@ -394,12 +394,13 @@ void Frmcjfx::buildBandFrame()
     grids->addLayout(gridOpts);
 
     auto *nav = new QGridLayout;
+    nav->setHorizontalSpacing(2);
     const QList<QPushButton *> navButtons = {Command5,   Commandmcd, Commandxdxs, Commandcjzs,         Commandjtb,
                                              Commandljs, commandwzf, Commanddjfz, Command8,            Command2,
                                              Commandexcel, Commandprintpreview, Commandhelp, Commandjsq, Command12,
                                              Command11};
     for (int i = 0; i < navButtons.size(); ++i)
-        nav->addWidget(navButtons[i], i / 2, i % 2);
+        nav->addWidget(navButtons[i], i / 3, i % 3);
     // The find frame has its place kept while it is closed, so opening it
     // moves nothing.
     QSizePolicy findPolicy = Framefind->sizePolicy();

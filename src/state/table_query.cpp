@@ -90,8 +90,9 @@ QString TableQuery::clauses() const
         QString key = o.numeric ? QStringLiteral("val(%1)").arg(quoteName(o.column)) : quoteName(o.column);
         if (!apart.isEmpty())
             key = QStringLiteral("(case when %1 then null else %2 end)").arg(apart, key);
-        keys << key + (o.descending ? QStringLiteral(" desc") : QStringLiteral(" asc")) +
-                    (o.nullsLast ? QStringLiteral(" nulls last") : QString());
+        if (o.nullsLast)
+            keys << QStringLiteral("(%1 is null) asc").arg(key);
+        keys << key + (o.descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
     }
     keys << QStringLiteral("rowid");
     parts << QStringLiteral("order by ") + keys.join(QStringLiteral(", "));
@@ -110,7 +111,8 @@ QVariantList TableQuery::params() const
             continue;
         out << o.apartValue;
         if (!o.column.isEmpty())
-            out << o.apartValue;
+            for (int i = o.nullsLast ? 2 : 1; i > 0; --i)
+                out << o.apartValue;
     }
     if (limit >= 0) {
         out << limit;

@@ -56,15 +56,17 @@ QString SqlTableModel::pageSql() const
     return QStringLiteral("select * from (%1) limit ? offset ?").arg(sql_);
 }
 
-QString SqlTableModel::countSql() const
+QString SqlTableModel::countSql(QVariantList *params) const
 {
     // A table query is counted without its order: SQLite then counts the
     // table (or the filtered rows) without reading every row's columns.
     if (!query_.empty() && query_.limit < 0 && query_.offset == 0) {
         TableQuery unordered = query_;
         unordered.order.clear();
+        *params = unordered.params();
         return QStringLiteral("select count(*) from (%1)").arg(unordered.rowidSql());
     }
+    *params = params_;
     return QStringLiteral("select count(*) from (%1)").arg(sql_);
 }
 
@@ -96,7 +98,9 @@ bool SqlTableModel::refresh()
                 types_ << s.declaredType(i);
             }
         }
-        total_ = int(db->scalar(countSql(), params_)->toLongLong());
+        QVariantList countParams;
+        const QString count = countSql(&countParams);
+        total_ = int(db->scalar(count, countParams)->toLongLong());
         Page first;
         if (!readRows(0, PageSize, first.rows, first.ids))
             throw DbError(lastError_, lastErrorText_);

@@ -97,7 +97,7 @@ private:
     };
     Database *connection() const;
     QString pageSql() const;
-    QString countSql() const;
+    QString countSql(QVariantList *params) const;
     // Reads `count` rows from `offset` on; false when the query failed.
     bool readRows(int offset, int count, QVector<QVector<QVariant>> &rows, QVector<qint64> &ids) const;
     // Reads the pages first .. last in one statement.

@@ -137,8 +137,8 @@ TEST_F(Cli, EachCommandsHelpShowsOnlyItsOwnPart)
 {
     const struct {
         const char *command;
-        int parts;  // print has two: the notices and the exam documents
-    } cases[] = {{"demo", 1}, {"import", 1}, {"print", 2}, {"segments", 1}, {"next", 1}};
+        int parts;  // print has three: the notices, the exam documents and the student reports
+    } cases[] = {{"demo", 1}, {"import", 1}, {"print", 3}, {"segments", 1}, {"next", 1}};
     const QStringList commands{"demo",  "analyze", "export", "import", "positions", "password", "print",
                                "trend", "exam",    "next",   "compare", "chart",    "segments"};
     for (const auto &c : cases) {
