@@ -683,12 +683,14 @@ void Frmxyc::printSeatCards()
     const TitleNames n = titleNames();
     const exam::Names names{n.school, n.grade};
     QString title;
-    if (prompter().ask(QStringLiteral("打印询问"), exam::seatCardQuestion(names)))
-        title = prompter()
-                    .input(QStringLiteral("打印表的标题"), QStringLiteral("请输入你需要打印的标题："),
-                           exam::seatCardDefaultTitle(names))
-                    .value_or(QString())
-                    .trimmed();
+    if (prompter().ask(QStringLiteral("打印询问"), exam::seatCardQuestion(names))) {
+        // 取消 stops the print; an empty 确定 prints without a title.
+        const std::optional<QString> typed = prompter().input(
+            QStringLiteral("打印表的标题"), QStringLiteral("请输入你需要打印的标题："), exam::seatCardDefaultTitle(names));
+        if (!typed)
+            return;
+        title = typed->trimmed();
+    }
     showDocument(QStringLiteral("考场座位表"), [&](PageWriter &w) { exam::printSeatCards(w, rows, title); });
 }
 

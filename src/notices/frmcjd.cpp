@@ -407,9 +407,10 @@ void Frmcjd::printConcise()
 {
     if (!coursesFit())
         return;
-    auto &g = gs();
-    if (g.SchoolName.isEmpty())
-        g.SchoolName = QStringLiteral("某某学校");
+    const auto &g = gs();
+    // The example title names some school when none is set; the placeholder
+    // stays in this title and never becomes the school other prints use.
+    const QString school = g.SchoolName.isEmpty() ? QStringLiteral("某某学校") : g.SchoolName;
     const QString c = Combo1->currentText().trimmed();
     NoticeClass data;
     if (!loadClass(noticeClass(c), content(), data))
@@ -417,7 +418,7 @@ void Frmcjd::printConcise()
     ConciseOptions o;
     o.ranks = Checkmc->isChecked();
     o.note = Text1->text();
-    const QString example = g.SchoolName + g.GradeName + c + QStringLiteral(" 班成绩通知单");
+    const QString example = school + g.GradeName + c + QStringLiteral(" 班成绩通知单");
     keepTexts();
     if (prompter().ask(TitleQuestion, QStringLiteral("您即将打印的是一个经过处理的") + g.GradeName + c +
                                           QStringLiteral(" 班学生成绩通知单。  \n想要给打印的成绩通知单添上一个标题吗？\n如：") +

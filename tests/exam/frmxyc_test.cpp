@@ -543,6 +543,17 @@ TEST(ExamWindow, ThePrintsGoToOnePreviewEachWithTheirTitles)
     EXPECT_EQ(p.boxes[0].text, "您即将打印的是一个经过处理的九年级本次考试用于考场座位上的考号单。  \n"
                                "想要给打印的表添上一个标题吗？\n如：一中九年级考号单");
     EXPECT_EQ(p.boxes[1].kind, "input");
+    // 取消 on the title box stops the print; an empty 确定 prints without a title.
+    p.yes().cancel();
+    w->Command9->click();
+    EXPECT_EQ(previews.docs.size(), 1);
+    p.yes().text("");
+    w->Command9->click();
+    ASSERT_EQ(previews.docs.size(), 2);
+    EXPECT_FALSE(previews.docs[1].texts.join('|').contains("一中九年级期末考场考号单"));
+    previews.docs.removeLast();
+    ASSERT_EQ(p.boxes.size(), 6);
+    p.boxes.erase(p.boxes.begin() + 2, p.boxes.end());
     w->Combobj->setCurrentText("全部");
     w->Command8->click();
     w->Commandprintdfc->click();

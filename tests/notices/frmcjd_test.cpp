@@ -343,7 +343,8 @@ TEST(NoticeWindow, TheConcisePrintNamesAMissingSchoolAndAsksForItsTitle)
     Frmcjd w;
     p.yes().text("  一中成绩单  ");
     w.Command2->click();
-    EXPECT_EQ(gs().SchoolName, "某某学校");
+    // The placeholder is for this title alone: other prints never take it as the school.
+    EXPECT_EQ(gs().SchoolName, "");
     ASSERT_EQ(p.boxes.size(), 2);
     EXPECT_EQ(p.boxes[0].title, "打印询问");
     EXPECT_EQ(p.boxes[0].text, "您即将打印的是一个经过处理的九年级1 班学生成绩通知单。  \n想要给打印的成绩通知单添上一个标题吗？\n"
