@@ -41,7 +41,8 @@ TEST(ImportWindow, LegacyAccessFileNeedsNoPassword)
 
     p.text(source).text(QStringLiteral("成绩")).text(target);
     w.Commandcscdr->click();
-    EXPECT_EQ(p.kinds(), (QStringList{"open", "input", "save", "notice"}));
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "choose", "save", "notice"}));
+    EXPECT_EQ(p.lastItems, QStringList{"学生"});
     EXPECT_EQ(p.last().title, "导入失败");
     EXPECT_EQ(p.last().text, "所选Access文件中没有表 “成绩”，请用Access打开刚才的Access文件，确定这表名是不是填错了？"
                              "然后重新导入！");
@@ -50,7 +51,7 @@ TEST(ImportWindow, LegacyAccessFileNeedsNoPassword)
     p.clear();
     p.text(source).text(QStringLiteral("学生")).text(target);
     w.Commandcscdr->click();
-    EXPECT_EQ(p.kinds(), (QStringList{"open", "input", "save", "warn"}));
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "choose", "save", "warn"}));
     EXPECT_EQ(p.last().text, QStringLiteral("新建的数据文件已经完成,但你还必须完成后续的设置！刚新建的文件在： ") +
                                  QDir::toNativeSeparators(target));
     EXPECT_EQ(shown, 1);
