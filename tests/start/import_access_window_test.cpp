@@ -9,6 +9,7 @@
 #include "support/scripted_prompter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -60,5 +61,17 @@ TEST(ImportWindow, LegacyAccessFileNeedsNoPassword)
     EXPECT_TRUE(gs().ImportColumns[1].isEmpty());
     auto db = Database::open(target);
     EXPECT_EQ(db->rowCount(tbl::TestTable), 1);
+
+    // The same file cut short is told right after it is chosen, before a
+    // table or a new file is asked for.
+    const QString cut = fx.file(QStringLiteral("cut.mdb"));
+    ASSERT_TRUE(QFile::copy(source, cut));
+    ASSERT_TRUE(QFile::resize(cut, 2048));
+    p.clear();
+    p.text(cut);
+    w.Commandcscdr->click();
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "warn"}));
+    EXPECT_EQ(p.last().title, "导入失败");
+    EXPECT_EQ(shown, 1);
     resetWindowFlow();
 }
