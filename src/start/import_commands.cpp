@@ -4,6 +4,7 @@
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/import_source.h"
+#include "output/sheet_reader.h"
 #include "ui/prompter.h"
 #include "ui/window_behaviours.h"
 
@@ -74,6 +75,35 @@ std::optional<QString> askName(const QString &title, const QString &prompt, cons
     return name;
 }
 
+// A sheet or table picked from the list `items` the source offers; when the
+// list cannot be read (empty) the name is typed as before (askName).
+std::optional<QString> askFromList(const QString &title, const QString &prompt, const QStringList &items,
+                                   const QString &preset, const QString &missing)
+{
+    if (items.isEmpty())
+        return askName(title, prompt, preset, missing);
+    const auto answer = prompter().choose(title, prompt, items);
+    if (!answer || answer->isEmpty())
+        return std::nullopt;
+    return *answer;
+}
+
+// The sheets of a workbook, or nothing when they cannot be listed (the
+// reading itself then tells why).
+QStringList sheetsOf(const QString &path)
+{
+    try {
+        return SheetReader::sheetNames(path);
+    } catch (const ExcelError &) {
+        return {};
+    }
+}
+
+bool isCsv(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+}
+
 // The path of the new grade database; nullopt when the user cancels or
 // names a file that exists already (told).
 std::optional<QString> askNewFile(const QString &prompt, const QString &filter)
@@ -123,16 +153,21 @@ bool importFromSheet(BusyBanner *banner)
     startImport();
     const auto source = prompter().openFile(
         QStringLiteral("请选择一个含“成绩单或学生名单”的EXCEL文件,我好导入它。"),
-        QStringLiteral("所有文件(all files)|*.*|EXCEL文件(*.xls)|*.xls|EXCEL文件(*.xlsx)|*.xlsx|"
-                       "ODS文件(*.ods)|*.ods|CSV文件(*.csv)|*.csv"),
-        2, QStringLiteral(".xls"));
+        QStringLiteral("可导入的文件(*.xls;*.xlsx;*.ods;*.csv)|*.xls;*.xlsx;*.ods;*.csv|所有文件(all files)|*.*|"
+                       "EXCEL文件(*.xls)|*.xls|EXCEL文件(*.xlsx)|*.xlsx|ODS文件(*.ods)|*.ods|CSV文件(*.csv)|*.csv"),
+        1, QStringLiteral(".xls"));
     if (!source || source->isEmpty())
         return false;
-    const auto sheet = askName(
-        QStringLiteral("指定工作表"),
-        QStringLiteral("请指定所打开的Excel文件中的一个工作表(就是用EXCEL程序打开后位于界面左下角与数据相对应的标签名称，"
-                       "一般默认的是“sheet1”)："),
-        QStringLiteral("sheet1"), QStringLiteral("你必须指定一个工作表！"));
+    // A .csv holds one sheet, named like the file: nothing to choose.
+    std::optional<QString> sheet;
+    if (isCsv(*source))
+        sheet = QFileInfo(*source).completeBaseName();
+    else
+        sheet = askFromList(
+            QStringLiteral("指定工作表"),
+            QStringLiteral("请指定所打开的Excel文件中的一个工作表(就是用EXCEL程序打开后位于界面左下角与数据相对应的标签名称，"
+                           "一般默认的是“sheet1”)："),
+            sheetsOf(*source), QStringLiteral("sheet1"), QStringLiteral("你必须指定一个工作表！"));
     if (!sheet)
         return false;
     const auto target = askNewFile(
@@ -152,7 +187,7 @@ bool importFromSheet(BusyBanner *banner)
     if (!finish(*target, table, ImportKind::Sheet, banner))
         return false;
     prompter().info(QStringLiteral("导入成功了一半"),
-                    QStringLiteral("EXCEL数据已经成功导入到数据库的表“TestTable”中(这是一个临时的表)，"
+                    QStringLiteral("EXCEL数据已经成功导入到新建的数据库中，"
                                    "但必须要完成后续的课程设定，才能正确的转换这些数据。"));
     handOverState(*target);
     return true;
@@ -171,9 +206,30 @@ bool importFromDatabase(BusyBanner *banner)
         prompter().warn(Title, QStringLiteral("这是一个不存在的文件，请选一个已存在的！"));
         return false;
     }
-    const auto name = askName(QStringLiteral("指定表名"),
-                              QStringLiteral("请指定所打开的Access文件中的一个包含学生成绩信息的表："), QString(),
-                              QStringLiteral("你必须指定一个包含学生成绩信息的表！"));
+    // The file is opened (and its password asked) right away, so that a
+    // file that is no database is told before anything else is asked, and
+    // its tables can be offered.
+    const bool legacy = isAccessFile(*source);
+    std::unique_ptr<Database> db;
+    QStringList tables;
+    try {
+        if (legacy) {
+            // A legacy Access file is read without its password.
+            BusyScope busy(banner);
+            tables = accessTableNames(*source);
+        } else {
+            db = openSource(*source);
+            if (!db)
+                return false;
+            tables = sourceTables(*db);
+        }
+    } catch (const DbError &e) {
+        prompter().warn(Failed, e.description());
+        return false;
+    }
+    const auto name = askFromList(QStringLiteral("指定表名"),
+                                  QStringLiteral("请指定所打开的Access文件中的一个包含学生成绩信息的表："), tables,
+                                  QString(), QStringLiteral("你必须指定一个包含学生成绩信息的表！"));
     if (!name)
         return false;
     const auto target = askNewFile(QStringLiteral("新建这次的成绩单数据库，请为它命个名吧。"),
@@ -182,17 +238,8 @@ bool importFromDatabase(BusyBanner *banner)
         return false;
     ImportTable table;
     try {
-        if (isAccessFile(*source)) {
-            // A legacy Access file is read without its password.
-            BusyScope busy(banner);
-            table = readAccessSource(*source, *name);
-        } else {
-            auto db = openSource(*source);
-            if (!db)
-                return false;
-            BusyScope busy(banner);
-            table = readDatabaseTable(*db, *name);
-        }
+        BusyScope busy(banner);
+        table = legacy ? readAccessSource(*source, *name) : readDatabaseTable(*db, *name);
     } catch (const ImportError &e) {
         tellFailure(e);
         return false;
@@ -200,6 +247,7 @@ bool importFromDatabase(BusyBanner *banner)
         prompter().warn(Failed, e.description());
         return false;
     }
+    db.reset();
     if (!finish(*target, table, ImportKind::Database, banner))
         return false;
     prompter().warn(Title, QStringLiteral("新建的数据文件已经完成,但你还必须完成后续的设置！刚新建的文件在： ") +

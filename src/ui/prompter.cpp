@@ -114,6 +114,18 @@ std::optional<QString> QtPrompter::input(const QString &title, const QString &pr
     return d->textValue();
 }
 
+std::optional<QString> QtPrompter::choose(const QString &title, const QString &prompt, const QStringList &items)
+{
+    auto d = makeInputDialog(parentWindow(), title, prompt, QString());
+    d->setComboBoxItems(items);
+    d->setComboBoxEditable(false);
+    if (!items.isEmpty())
+        d->setTextValue(items.constFirst());
+    if (execOwned(d) != QDialog::Accepted)
+        return std::nullopt;
+    return d->textValue();
+}
+
 QStringList qtFilters(const QString &filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,13 @@ public:
     virtual bool ask(const QString &title, const QString &text) = 0;
     // Single-line input box; nullopt when cancelled.
     virtual std::optional<QString> input(const QString &title, const QString &prompt, const QString &defaultText) = 0;
+    // One of `items` picked from a list (not edited); nullopt when cancelled.
+    // A prompter without a list box asks with its input box, offering the
+    // first item.
+    virtual std::optional<QString> choose(const QString &title, const QString &prompt, const QStringList &items)
+    {
+        return input(title, prompt, items.value(0));
+    }
     // File dialogs. `filter` is written "描述|*.ext|描述|*.ext" ; `index` is
     // 1-based; `ext` is the default extension (".mdb"). nullopt when cancelled
     // or when the name is left empty.
@@ -59,6 +67,7 @@ public:
     void notice(const QString &title, const QString &text) override;
     bool ask(const QString &title, const QString &text) override;
     std::optional<QString> input(const QString &title, const QString &prompt, const QString &defaultText) override;
+    std::optional<QString> choose(const QString &title, const QString &prompt, const QStringList &items) override;
     std::optional<QString> openFile(const QString &title, const QString &filter, int index,
                                     const QString &ext) override;
     std::optional<QString> saveFile(const QString &title, const QString &filter, int index,

@@ -9,6 +9,7 @@
 #include "support/scripted_prompter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ TEST(ImportWindow, LegacyAccessFileNeedsNoPassword)
 
     p.text(source).text(QStringLiteral("成绩")).text(target);
     w.Commandcscdr->click();
-    EXPECT_EQ(p.kinds(), (QStringList{"open", "input", "save", "notice"}));
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "choose", "save", "notice"}));
+    EXPECT_EQ(p.lastItems, QStringList{"学生"});
     EXPECT_EQ(p.last().title, "导入失败");
     EXPECT_EQ(p.last().text, "所选Access文件中没有表 “成绩”，请用Access打开刚才的Access文件，确定这表名是不是填错了？"
                              "然后重新导入！");
@@ -50,7 +52,7 @@ TEST(ImportWindow, LegacyAccessFileNeedsNoPassword)
     p.clear();
     p.text(source).text(QStringLiteral("学生")).text(target);
     w.Commandcscdr->click();
-    EXPECT_EQ(p.kinds(), (QStringList{"open", "input", "save", "warn"}));
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "choose", "save", "warn"}));
     EXPECT_EQ(p.last().text, QStringLiteral("新建的数据文件已经完成,但你还必须完成后续的设置！刚新建的文件在： ") +
                                  QDir::toNativeSeparators(target));
     EXPECT_EQ(shown, 1);
@@ -59,5 +61,17 @@ TEST(ImportWindow, LegacyAccessFileNeedsNoPassword)
     EXPECT_TRUE(gs().ImportColumns[1].isEmpty());
     auto db = Database::open(target);
     EXPECT_EQ(db->rowCount(tbl::TestTable), 1);
+
+    // The same file cut short is told right after it is chosen, before a
+    // table or a new file is asked for.
+    const QString cut = fx.file(QStringLiteral("cut.mdb"));
+    ASSERT_TRUE(QFile::copy(source, cut));
+    ASSERT_TRUE(QFile::resize(cut, 2048));
+    p.clear();
+    p.text(cut);
+    w.Commandcscdr->click();
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "warn"}));
+    EXPECT_EQ(p.last().title, "导入失败");
+    EXPECT_EQ(shown, 1);
     resetWindowFlow();
 }

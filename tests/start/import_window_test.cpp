@@ -4,6 +4,7 @@
 #include "state/database.h"
 #include "state/global_state.h"
 #include "state/schema.h"
+#include "ui/prompter.h"
 #include "ui/window_flow.h"
 #include "support/fixtures.h"
 #include "support/scripted_prompter.h"
@@ -36,9 +37,10 @@ struct CourseSettingsRecorder {
 };
 
 const QString SheetFilter = QStringLiteral(
-    "所有文件(all files)|*.*|EXCEL文件(*.xls)|*.xls|EXCEL文件(*.xlsx)|*.xlsx|ODS文件(*.ods)|*.ods|CSV文件(*.csv)|*.csv");
-const QString SheetHalfDone = QStringLiteral(
-    "EXCEL数据已经成功导入到数据库的表“TestTable”中(这是一个临时的表)，但必须要完成后续的课程设定，才能正确的转换这些数据。");
+    "可导入的文件(*.xls;*.xlsx;*.ods;*.csv)|*.xls;*.xlsx;*.ods;*.csv|所有文件(all files)|*.*|EXCEL文件(*.xls)|*.xls|"
+    "EXCEL文件(*.xlsx)|*.xlsx|ODS文件(*.ods)|*.ods|CSV文件(*.csv)|*.csv");
+const QString SheetHalfDone =
+    QStringLiteral("EXCEL数据已经成功导入到新建的数据库中，但必须要完成后续的课程设定，才能正确的转换这些数据。");
 
 QString roster(const test::Fixture &fx)
 {
@@ -61,8 +63,9 @@ QStringList entries()
 
 }  // namespace
 
-// 新建：从EXCEL文件导入: the dialogs in order, the half-done notice, and the
-// hand-over to the course settings with the import recorded.
+// 新建：从EXCEL文件导入: the dialogs in order (the sheet picked from the
+// workbook's own sheets), the half-done notice, and the hand-over to the
+// course settings with the import recorded.
 TEST(ImportWindow, SheetImportHandsOverToCourseSettings)
 {
     CourseSettingsRecorder flow;
@@ -74,9 +77,10 @@ TEST(ImportWindow, SheetImportHandsOverToCourseSettings)
     gs().ImportColumns[7] = QStringLiteral("旧的");  // from an earlier import in this run
     Frmks w;
     ASSERT_TRUE(w.Commanddr->isEnabled());
-    p.text(source).text(QStringLiteral("  sheet1 ")).text(target);
+    p.text(source).text(QStringLiteral("Sheet1")).text(target);
     QTest::mouseClick(w.Commanddr, Qt::LeftButton);
-    EXPECT_EQ(p.kinds(), (QStringList{"open", "input", "save", "info"}));
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "choose", "save", "info"}));
+    EXPECT_EQ(p.lastItems, QStringList{"Sheet1"});
     EXPECT_EQ(p.boxes[0].title, "请选择一个含“成绩单或学生名单”的EXCEL文件,我好导入它。");
     EXPECT_EQ(p.boxes[0].text, SheetFilter);
     EXPECT_EQ(p.boxes[1].title, "指定工作表");
@@ -99,8 +103,9 @@ TEST(ImportWindow, SheetImportHandsOverToCourseSettings)
     EXPECT_EQ(db->rowCount(tbl::TestTable), 2);
 }
 
-// The sheet dialogs: a cancelled box ends quietly, an empty sheet name is
-// refused, an existing new file is refused; nothing is made.
+// The sheet dialogs: a cancelled box ends quietly; a workbook whose sheets
+// cannot be listed asks for the name in the input box, where an empty name is
+// refused; an existing new file is refused; nothing is made.
 TEST(ImportWindow, SheetImportStopsBeforeMakingAnything)
 {
     CourseSettingsRecorder flow;
@@ -109,6 +114,7 @@ TEST(ImportWindow, SheetImportStopsBeforeMakingAnything)
     const QString source = roster(fx);
     const QString taken = fx.file(QStringLiteral("taken.mdb"));
     ASSERT_TRUE(QFile(taken).open(QIODevice::WriteOnly));
+    const QString damaged = QStringLiteral(QV_OUTPUT_TEST_DIR "/damaged/flip-03.xlsx");
     gs().reset();
     Frmks w;
     struct Case {
@@ -118,10 +124,11 @@ TEST(ImportWindow, SheetImportStopsBeforeMakingAnything)
     };
     const QList<Case> cases = {
         {{std::nullopt}, {"open"}, {}},
-        {{source, std::nullopt}, {"open", "input"}, {}},
-        {{source, QStringLiteral("  ")}, {"open", "input", "warn"}, "你必须指定一个工作表！"},
-        {{source, QStringLiteral("sheet1"), std::nullopt}, {"open", "input", "save"}, {}},
-        {{source, QStringLiteral("sheet1"), taken}, {"open", "input", "save", "warn"}, "你新建的文件已经存在，请更换一个新的！"},
+        {{source, std::nullopt}, {"open", "choose"}, {}},
+        {{damaged, std::nullopt}, {"open", "input"}, {}},
+        {{damaged, QStringLiteral("  ")}, {"open", "input", "warn"}, "你必须指定一个工作表！"},
+        {{source, QStringLiteral("Sheet1"), std::nullopt}, {"open", "choose", "save"}, {}},
+        {{source, QStringLiteral("Sheet1"), taken}, {"open", "choose", "save", "warn"}, "你新建的文件已经存在，请更换一个新的！"},
     };
     for (const Case &c : cases) {
         p.clear();
@@ -151,7 +158,7 @@ TEST(ImportWindow, SheetImportFailuresLeaveNoFile)
 
     p.text(source).text(QStringLiteral("Sheet1$")).text(target);
     w.Commanddr->click();
-    EXPECT_EQ(p.kinds(), (QStringList{"open", "input", "save", "notice"}));
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "choose", "save", "notice"}));
     EXPECT_EQ(p.last().title, "导入失败");
     EXPECT_EQ(p.last().text, "所选EXCEL文件中没有表 “Sheet1$”，请用EXCEL打开刚才的EXCEL文件，确定这表名(如：sheet1)"
                              "是不是填错了？然后重新导入！");
@@ -190,23 +197,25 @@ TEST(ImportWindow, DatabaseImportAsksTheSourcePassword)
     Frmks w;
     ASSERT_TRUE(w.Commandcscdr->isEnabled());
 
-    // Cancelling the password prompt ends the command; nothing is made.
-    p.text(source).text(QStringLiteral("成绩")).text(target).cancel();
+    // The password is asked right after the file is chosen; cancelling it
+    // ends the command; nothing is made.
+    p.text(source).cancel();
     w.Commandcscdr->click();
-    EXPECT_EQ(p.kinds(), (QStringList{"open", "input", "save", "warn", "password"}));
-    EXPECT_EQ(p.boxes[3].text, asked);
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "warn", "password"}));
+    EXPECT_EQ(p.boxes[1].text, asked);
     EXPECT_FALSE(QFileInfo::exists(target));
 
     p.clear();
-    p.text(source).text(QStringLiteral(" 成绩 ")).text(target).text(QStringLiteral("nope")).text(QStringLiteral("pw1"));
+    p.text(source).text(QStringLiteral("nope")).text(QStringLiteral("pw1")).text(QStringLiteral("成绩")).text(target);
     QTest::mouseClick(w.Commandcscdr, Qt::LeftButton);
-    EXPECT_EQ(p.kinds(), (QStringList{"open", "input", "save", "warn", "password", "warn", "warn", "password", "warn"}));
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "warn", "password", "warn", "warn", "password", "choose", "save", "warn"}));
     EXPECT_EQ(p.boxes[0].title, "打开一个含有成绩信息的Access数据库。");
-    EXPECT_EQ(p.boxes[1].title, "指定表名");
-    EXPECT_EQ(p.boxes[1].text, "请指定所打开的Access文件中的一个包含学生成绩信息的表：");
-    EXPECT_EQ(p.boxes[2].title, "新建这次的成绩单数据库，请为它命个名吧。");
-    EXPECT_EQ(p.boxes[5].text, "密码错误！");
-    EXPECT_EQ(p.boxes[6].text, asked);
+    EXPECT_EQ(p.boxes[3].text, "密码错误！");
+    EXPECT_EQ(p.boxes[4].text, asked);
+    EXPECT_EQ(p.boxes[6].title, "指定表名");
+    EXPECT_EQ(p.boxes[6].text, "请指定所打开的Access文件中的一个包含学生成绩信息的表：");
+    EXPECT_EQ(p.lastItems, QStringList{"成绩"});
+    EXPECT_EQ(p.boxes[7].title, "新建这次的成绩单数据库，请为它命个名吧。");
     EXPECT_EQ(p.last().text, QStringLiteral("新建的数据文件已经完成,但你还必须完成后续的设置！刚新建的文件在： ") +
                                  QDir::toNativeSeparators(target));
     EXPECT_EQ(flow.shown, 1);
@@ -219,7 +228,8 @@ TEST(ImportWindow, DatabaseImportAsksTheSourcePassword)
     EXPECT_EQ(made->scalar(QStringLiteral("select 姓名 from TestTable"))->toString(), "张三");
 }
 
-// A table that is not there: told in the command's words, no file left.
+// A table that is not there (a name the list did not offer): told in the
+// command's words, no file left.
 TEST(ImportWindow, DatabaseImportOfAMissingTable)
 {
     CourseSettingsRecorder flow;
@@ -232,18 +242,20 @@ TEST(ImportWindow, DatabaseImportOfAMissingTable)
     Frmks w;
     p.text(fx.file(QStringLiteral("src.mdb"))).text(QStringLiteral("成绩表")).text(target);
     w.Commandcscdr->click();
-    EXPECT_EQ(p.kinds(), (QStringList{"open", "input", "save", "notice"}));
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "choose", "save", "notice"}));
+    EXPECT_TRUE(p.lastItems.contains(QStringLiteral("xscj"))) << p.lastItems.join(',').toStdString();
     EXPECT_EQ(p.last().title, "导入失败");
     EXPECT_EQ(p.last().text, "所选Access文件中没有表 “成绩表”，请用Access打开刚才的Access文件，确定这表名是不是填错了？"
                              "然后重新导入！");
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_EQ(flow.shown, 0);
 
-    // A file that is no database at all is told once, without a password prompt.
+    // A file that is no database at all is told right after it is chosen,
+    // without a password prompt.
     p.clear();
-    p.text(roster(fx)).text(QStringLiteral("xscj")).text(target);
+    p.text(roster(fx));
     w.Commandcscdr->click();
-    EXPECT_EQ(p.kinds(), (QStringList{"open", "input", "save", "warn"}));
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "warn"}));
     EXPECT_EQ(p.last().title, "导入失败");
     EXPECT_FALSE(QFileInfo::exists(target));
 }
@@ -293,4 +305,36 @@ TEST(ImportWindow, SheetImportThenCourseSettingsFillsTheGradeTable)
     EXPECT_EQ(x.rows[0][4].toDouble(), 90.5);
     EXPECT_TRUE(x.rows[1][3].isNull());
     resetWindowFlow();
+}
+
+// A .csv (UTF-8 with its mark, as Excel's "CSV UTF-8" writes it; made here)
+// asks for no sheet. The open dialog starts on every readable kind of file.
+TEST(ImportWindow, CsvImportAsksForNoSheet)
+{
+    CourseSettingsRecorder flow;
+    test::ScriptedPrompter p;
+    test::Fixture fx;
+    const QString source = fx.file(QStringLiteral("名单.csv"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF学号,姓名,班级,语文\r\n2024001,张三,3,88\r\n");
+    }
+    const QString target = fx.file(QStringLiteral("new.mdb"));
+    gs().reset();
+    Frmks w;
+    p.cancel();
+    w.Commanddr->click();
+    EXPECT_EQ(p.kinds(), QStringList{"open"});
+    EXPECT_EQ(p.lastIndex, 1);
+    EXPECT_EQ(qtFilters(p.lastFilter).value(0), "可导入的文件(*.xls;*.xlsx;*.ods;*.csv) (*.xls *.xlsx *.ods *.csv)");
+
+    p.clear();
+    p.text(source).text(target);
+    w.Commanddr->click();
+    EXPECT_EQ(p.kinds(), (QStringList{"open", "save", "info"}));
+    EXPECT_EQ(p.last().text, SheetHalfDone);
+    EXPECT_EQ(flow.shown, 1);
+    EXPECT_EQ(entries(), QStringList{"4=语文"});
+    EXPECT_EQ(Database::open(target)->rowCount(tbl::TestTable), 1);
 }

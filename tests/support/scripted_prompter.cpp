@@ -37,6 +37,13 @@ std::optional<QString> ScriptedPrompter::input(const QString &title, const QStri
     return take("input");
 }
 
+std::optional<QString> ScriptedPrompter::choose(const QString &title, const QString &prompt, const QStringList &items)
+{
+    boxes.push_back({"choose", title, prompt});
+    lastItems = items;
+    return take("choose");
+}
+
 std::optional<QString> ScriptedPrompter::openFile(const QString &title, const QString &filter, int index,
                                                   const QString &ext)
 {

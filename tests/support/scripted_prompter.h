@@ -11,7 +11,7 @@
 namespace qv::test {
 
 struct Box {
-    QString kind;  // warn, info, notice, ask, input, open, save, password
+    QString kind;  // warn, info, notice, ask, input, choose, open, save, password
     QString title;
     QString text;
 };
@@ -32,6 +32,8 @@ public:
     void notice(const QString &title, const QString &text) override { boxes.push_back({"notice", title, text}); }
     bool ask(const QString &title, const QString &text) override;
     std::optional<QString> input(const QString &title, const QString &prompt, const QString &def) override;
+    // Recorded as a "choose" box; the items offered are kept in lastItems.
+    std::optional<QString> choose(const QString &title, const QString &prompt, const QStringList &items) override;
     std::optional<QString> openFile(const QString &title, const QString &filter, int index, const QString &ext) override;
     std::optional<QString> saveFile(const QString &title, const QString &filter, int index, const QString &ext) override;
     QString password() override;
@@ -50,6 +52,8 @@ public:
     int beeps = 0;
     // Arguments of the last file dialog.
     QString lastFilter, lastTitle, lastExt;
+    // The items of the last list box.
+    QStringList lastItems;
     int lastIndex = 0;
 
 private:

@@ -377,6 +377,33 @@ TEST(QtDialogs, ABoxAskedWhileBusyHasTheNormalPointerAndTheHourglassComesBack)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The list box offers exactly the items given, cannot be typed into, and
+// answers the item picked; cancelling answers nothing.
+TEST(QtDialogs, ChooseOffersTheItemsOnly)
+{
+    QtPrompter real;
+    QStringList offered;
+    bool editable = true;
+    const auto answerNextBox = [&](bool accept) {
+        QTimer::singleShot(0, [&, accept] {
+            auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            offered = box->comboBoxItems();
+            editable = box->isComboBoxEditable();
+            auto *combo = box->findChild<QComboBox *>();
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(1);
+            accept ? box->accept() : box->reject();
+        });
+    };
+    answerNextBox(true);
+    EXPECT_EQ(real.choose("指定工作表", "请指定：", {"Sheet1", "成绩"}), std::optional<QString>("成绩"));
+    EXPECT_EQ(offered, (QStringList{"Sheet1", "成绩"}));
+    EXPECT_FALSE(editable);
+    answerNextBox(false);
+    EXPECT_EQ(real.choose("指定工作表", "请指定：", {"Sheet1", "成绩"}), std::nullopt);
+}
+
 // A window that shows a box as soon as it is on screen, the way the exam
 // preparation window warns about a missing room table.
 class BoxAtOnce : public QWidget {
