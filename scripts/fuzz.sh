@@ -14,6 +14,9 @@ shift || true
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(xls xlsx ods csv access); fi
 BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
+# A fixed seed by default, so a short run walks the same inputs each time (a
+# crash it finds can be found again); FUZZ_SEED=0 lets libFuzzer choose.
+SEED=${FUZZ_SEED:-1}
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQV_ASSERTIONS=ON -DQV_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -46,7 +49,7 @@ for t in "${TARGETS[@]}"; do
   corpus="$BUILD/corpus/$t"
   mkdir -p "$corpus"
   echo "fuzz_$t: ${SECONDS_EACH} s"
-  "$BUILD/fuzz/fuzz_$t" "$corpus" "$seeds/$t" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+  "$BUILD/fuzz/fuzz_$t" "$corpus" "$seeds/$t" -max_total_time="$SECONDS_EACH" -seed="$SEED" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=0 -artifact_prefix="$BUILD/crashes/$t-" 2>"$BUILD/fuzz_$t.log" || {
     tail -60 "$BUILD/fuzz_$t.log"
     echo "fuzz_$t found a crash: see $BUILD/crashes/"
