@@ -629,44 +629,48 @@ void writeImport(const QString &newPath, const ImportTable &table, const std::fu
         QStringList defs;
         for (const ImportColumn &c : table.columns)
             defs << quoteName(c.name) + QLatin1Char(' ') + safeType(c.type);
-        Database::Transaction t(*db);
-        db->exec(QStringLiteral("create table %1(%2)").arg(quoteName(tbl::TestTable), defs.join(QLatin1Char(','))));
-        const int n = int(table.columns.size());
-        // The bulk writer keeps pointers to the texts until it has written them.
-        std::vector<QByteArray> texts;
-        BulkInsert ins(*db, tbl::TestTable, n, table.rows.size());
-        for (const QVariantList &row : table.rows) {
-            for (int c = 0; c < n; ++c) {
-                const QVariant v = c < row.size() ? row[c] : QVariant();
-                switch (v.typeId()) {
-                case QMetaType::UnknownType:
-                case QMetaType::Nullptr:
-                    ins.setNull(c + 1);
-                    break;
-                case QMetaType::Int:
-                case QMetaType::UInt:
-                case QMetaType::LongLong:
-                case QMetaType::Bool:
-                    ins.setInt64(c + 1, v.toLongLong());
-                    break;
-                case QMetaType::Double:
-                case QMetaType::Float:
-                case QMetaType::ULongLong:
-                    ins.setDouble(c + 1, v.toDouble());
-                    break;
-                default:
-                    if (v.isNull()) {
+        {
+            // The transaction and the bulk writer end here, before the
+            // connection they hold is closed below.
+            Database::Transaction t(*db);
+            db->exec(QStringLiteral("create table %1(%2)").arg(quoteName(tbl::TestTable), defs.join(QLatin1Char(','))));
+            const int n = int(table.columns.size());
+            // The bulk writer keeps pointers to the texts until it has written them.
+            std::vector<QByteArray> texts;
+            BulkInsert ins(*db, tbl::TestTable, n, table.rows.size());
+            for (const QVariantList &row : table.rows) {
+                for (int c = 0; c < n; ++c) {
+                    const QVariant v = c < row.size() ? row[c] : QVariant();
+                    switch (v.typeId()) {
+                    case QMetaType::UnknownType:
+                    case QMetaType::Nullptr:
                         ins.setNull(c + 1);
-                    } else {
-                        texts.push_back(v.toString().toUtf8());
-                        ins.setUtf8(c + 1, std::string_view(texts.back().constData(), size_t(texts.back().size())));
+                        break;
+                    case QMetaType::Int:
+                    case QMetaType::UInt:
+                    case QMetaType::LongLong:
+                    case QMetaType::Bool:
+                        ins.setInt64(c + 1, v.toLongLong());
+                        break;
+                    case QMetaType::Double:
+                    case QMetaType::Float:
+                    case QMetaType::ULongLong:
+                        ins.setDouble(c + 1, v.toDouble());
+                        break;
+                    default:
+                        if (v.isNull()) {
+                            ins.setNull(c + 1);
+                        } else {
+                            texts.push_back(v.toString().toUtf8());
+                            ins.setUtf8(c + 1, std::string_view(texts.back().constData(), size_t(texts.back().size())));
+                        }
                     }
                 }
+                ins.endRow();
             }
-            ins.endRow();
+            ins.finish();
+            t.commit();
         }
-        ins.finish();
-        t.commit();
         if (finish)
             finish(*db);
         db.reset();
