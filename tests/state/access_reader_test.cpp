@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstring>
@@ -274,6 +275,21 @@ TEST_F(AccessReader, DamagedFilesGiveAnErrorNotACrash)
     }
     EXPECT_EQ(read + refused, 40);
     EXPECT_GT(refused, 0);
+}
+
+// A file libmdb itself crashes on (found by the fuzz target, which walks it in
+// process): the reading child dies and the file is refused, the program lives on.
+TEST_F(AccessReader, AFileLibmdbCrashesOnIsRefused)
+{
+    const QString path = QStringLiteral(QV_CRASHES_DIR "/access-libmdb-map-find-next.mdb");
+    ASSERT_TRUE(QFileInfo::exists(path));
+    try {
+        for (const QString &name : accessTableNames(path))
+            readAccessTable(path, name);
+        ADD_FAILURE() << "the file was read";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.number() == dberr::CannotOpen || e.number() == dberr::TableMissing) << e.number();
+    }
 }
 
 // The damaged spreadsheets are no Access files: refused before libmdb sees them.
